@@ -1,0 +1,147 @@
+#pragma once
+// The main window: every control, every routine of the program. The methods are
+// defined in the folder of the subsystem they belong to.
+#include <cstdint>
+#include <string>
+
+#include "widgets/button.h"
+#include "widgets/combo_box.h"
+#include "widgets/edit.h"
+#include "widgets/form.h"
+#include "widgets/form_description.h"
+#include "widgets/image.h"
+#include "widgets/label.h"
+#include "widgets/list_box.h"
+#include "widgets/menu.h"
+#include "widgets/panel.h"
+#include "widgets/timer.h"
+
+using widgets::Component;
+
+class TForm1 : public widgets::Form {
+ public:
+  TForm1();
+
+  // Controls, by their names in the form data.
+  widgets::Label* Label1;
+  widgets::Image* Image1;
+  widgets::Label* Label2;
+  widgets::Edit* Edit4;
+  widgets::Edit* Edit9;
+  widgets::Edit* Edit1;
+  widgets::Edit* Edit8;
+  widgets::Edit* Edit7;
+  widgets::Edit* Edit6;
+  widgets::Edit* Edit3;
+  widgets::Edit* Edit5;
+  widgets::Panel* Panel2;
+  widgets::Button* BitBtn5;
+  widgets::Panel* Panel1;
+  widgets::Label* gauge;
+  widgets::Panel* Fini;
+  widgets::Label* Label4;
+  widgets::Button* BitBtn2;
+  widgets::Button* BitBtn3;
+  widgets::Button* BitBtn4;
+  widgets::Panel* Entree;
+  widgets::Image* Image2;
+  widgets::Label* Label3;
+  widgets::ComboBox* ComboBox1;
+  widgets::Button* BitBtn1;
+  widgets::Edit* Edit2;
+  widgets::Button* Button5;
+  widgets::ListBox* ListBox1;
+  widgets::ListBox* ListBox2;
+  widgets::Button* commence;
+  widgets::Timer* Timer1;
+  widgets::Timer* Timer2;
+  widgets::Timer* Timer3;
+  widgets::MainMenu* MainMenu1;
+  widgets::MenuItem* MenuItem1;
+  widgets::MenuItem* MenuItem2;
+  widgets::MenuItem* MenuItem3;
+  widgets::MenuItem* MenuItem4;
+  widgets::MenuItem* MenuItem5;
+  widgets::MenuItem* MenuItem6;
+  widgets::MenuItem* MenuItem7;
+  widgets::MenuItem* MenuItem8;
+  widgets::MenuItem* MenuItem9;
+  widgets::MenuItem* MenuItem10;
+
+  // Start-up and the window as a whole (app/form1.cpp).
+  void FormCreate(Component& Sender);
+  void FormClose(Component& Sender);
+  void Timer1Timer(Component& Sender);
+  void Edit9Change(Component& Sender);
+
+  // Screens (app/screens.cpp).
+  void jouer();
+  void commenceClick(Component& Sender);
+  void BitBtn1Click(Component& Sender);
+  void BitBtn2Click(Component& Sender);
+  void BitBtn3Click(Component& Sender);
+  void BitBtn4Click(Component& Sender);
+  void ComboBox1Change(Component& Sender);
+
+  // Menu commands (app/menu.cpp).
+  void MenuItem5Click(Component& Sender);
+  void MenuItem7Click(Component& Sender);
+  void MenuItem6Click(Component& Sender);
+  void MenuItem4Click(Component& Sender);
+  void MenuItem2Click(Component& Sender);
+  void MenuItem1Click(Component& Sender);
+
+  // Levels (engine/levels.cpp).
+  void leniveau();
+  void reinitialiser();
+
+  // Exercises (engine/exercise.cpp).
+  void proposer();
+  bool dejaFait(std::int32_t n);
+  void Timer3Timer(Component& Sender);
+
+  // Answers (engine/answers.cpp).
+  void verifier();
+  void controleEdits678();
+  void BitBtn5Click(Component& Sender);
+  void Edit1KeyPress(Component& Sender, char& Key);
+  void Edit1Change(Component& Sender);
+  void Edit1Exit(Component& Sender);
+  void Edit4KeyPress(Component& Sender, char& Key);
+  void Edit3DblClick(Component& Sender);
+  void Edit4DblClick(Component& Sender);
+  void Edit5DblClick(Component& Sender);
+  void Edit6DblClick(Component& Sender);
+  void Edit7DblClick(Component& Sender);
+  void Edit8DblClick(Component& Sender);
+  void Edit3Exit(Component& Sender);
+  void Edit4Exit(Component& Sender);
+  void Edit5Exit(Component& Sender);
+  void Edit6Exit(Component& Sender);
+  void Edit7Exit(Component& Sender);
+  void Edit8Exit(Component& Sender);
+
+  // Game clock, score and gauge (engine/clock.cpp).
+  void Timer2Timer(Component& Sender);
+  void gaugeProgress(std::int32_t p);
+  void lescore(std::int32_t n);
+
+  // Player file (players/player_file.cpp).
+  void inscrit(const std::string& nom, const std::string& niveauTexte, const std::string& repertoire);
+  void chargeinfos();
+
+  // Directory and registration (players/directory.cpp).
+  void Toutdebut();
+  void Button5Click(Component& Sender);
+  void Edit2DblClick(Component& Sender);
+
+  // Recording (players/results.cpp).
+  void sauveResultat();
+  void enregistrer(const std::string& nom, const std::string& resultat);
+};
+
+// The main window, once created.
+extern TForm1* Form1;
+
+// The window's layout, as the designer would store it (app/form_data.cpp).
+widgets::FormDescription form1Description();

@@ -1,0 +1,132 @@
+#include "widgets/combo_box.h"
+
+#include <gtk/gtk.h>
+
+#include "widgets/dispatch.h"
+#include "widgets/gtk_util.h"
+
+namespace widgets {
+
+struct ComboPeer {
+  static void changed(GtkEditable* editable, gpointer self) {
+    static_cast<ComboBox*>(self)->textFromPeer(gtk_entry_get_text(GTK_ENTRY(editable)));
+  }
+  static gboolean sync(gpointer self) {
+    ComboBox& combo = *static_cast<ComboBox*>(self);
+    combo.syncSource_ = 0;
+    combo.syncItems();
+    return FALSE;
+  }
+};
+
+static GtkWidget* entryOf(GtkWidget* combo) { return gtk_bin_get_child(GTK_BIN(combo)); }
+
+ComboBox::~ComboBox() {
+  if (syncSource_) g_source_remove(syncSource_);
+}
+
+void ComboBox::setText(const std::string& text) {
+  text_ = text;
+  pushText();
+}
+
+void ComboBox::textFromPeer(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  if (onChange) dispatch([this] { onChange(*this); });
+}
+
+void ComboBox::pushText() {
+  if (!peer_) return;
+  GtkWidget* entry = entryOf(peer_);
+  g_signal_handler_block(entry, changedSignal_);
+  gtk_entry_set_text(GTK_ENTRY(entry), text_.c_str());
+  g_signal_handler_unblock(entry, changedSignal_);
+}
+
+void ComboBox::clearItems() {
+  items_.clear();
+  scheduleItemsSync();
+}
+
+void ComboBox::addItem(const std::string& item) {
+  items_.push_back(item);
+  scheduleItemsSync();
+}
+
+void ComboBox::setItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  scheduleItemsSync();
+}
+
+void ComboBox::userSetText(const std::string& text) {
+  if (!isShowing() || !enabled()) return;
+  text_ = text;
+  pushText();
+  if (onChange) dispatch([this] { onChange(*this); });
+}
+
+void ComboBox::typeChar(char c) {
+  std::string edited = text_;
+  if (c == '\b') {
+    while (!edited.empty()) {
+      const unsigned char last = static_cast<unsigned char>(edited.back());
+      edited.pop_back();
+      if ((last & 0xC0) != 0x80) break;
+    }
+  } else if (static_cast<unsigned char>(c) >= 32 || c < 0) {
+    edited += c;
+  } else {
+    return;
+  }
+  userSetText(edited);
+}
+
+void ComboBox::typeText(const std::string& text) {
+  // Whole UTF-8 characters, one change each, as a keyboard gives them.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t next = i + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    userSetText(text_ + text.substr(i, next - i));
+    i = next;
+  }
+}
+
+void ComboBox::selectItem(std::size_t index) { userSetText(items_.at(index)); }
+
+// The peer's list is refreshed once after a batch of changes.
+void ComboBox::scheduleItemsSync() {
+  if (peer_ && !syncSource_) syncSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, ComboPeer::sync, this, nullptr);
+}
+
+void ComboBox::syncItems() {
+  GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(peer_)));
+  gtk_list_store_clear(store);
+  for (const std::string& item : items_) gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.c_str(), -1);
+}
+
+GtkWidget* ComboBox::makePeer() {
+  GtkWidget* combo = gtk_combo_box_text_new_with_entry();
+  gtk_entry_set_text(GTK_ENTRY(entryOf(combo)), text_.c_str());
+  return combo;
+}
+
+void ComboBox::peerCreated() {
+  changedSignal_ = g_signal_connect(entryOf(peer_), "changed", G_CALLBACK(ComboPeer::changed), this);
+  scheduleItemsSync();
+}
+
+GtkWidget* ComboBox::focusWidget() const { return peer_ ? entryOf(peer_) : nullptr; }
+
+void ComboBox::applyColor() {}
+
+void ComboBox::applyFont() {
+  FontDescription description(font());
+  GtkWidget* entry = entryOf(peer_);
+  gtk_widget_modify_font(entry, description.get());
+  const GdkColor c = gdkColor(font().color);
+  gtk_widget_modify_text(entry, GTK_STATE_NORMAL, &c);
+}
+
+}  // namespace widgets

@@ -1,0 +1,140 @@
+#include "widgets/control.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "widgets/form.h"
+#include "widgets/gtk_util.h"
+
+namespace widgets {
+
+namespace {
+extern "C" gboolean controlFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
+  static_cast<Control*>(self)->peerFocusIn();
+  return FALSE;
+}
+}  // namespace
+
+Control::Control(std::string name, Control* parent) : Component(std::move(name)), parent_(parent) {
+  if (parent_) parent_->children_.push_back(this);
+}
+
+Control::~Control() {
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+}
+
+Form* Control::form() {
+  Control* top = this;
+  while (top->parent_) top = top->parent_;
+  return dynamic_cast<Form*>(top);
+}
+
+void Control::setBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  if (peer_ && parent_ && parent_->childContainer()) {
+    gtk_fixed_move(GTK_FIXED(parent_->childContainer()), peer_, left_, top_);
+    gtk_widget_set_size_request(peer_, width_, height_);
+  }
+}
+
+void Control::setLeft(int left) { setBounds(left, top_, width_, height_); }
+
+void Control::setVisible(bool visible) {
+  if (visible_ == visible) return;
+  visible_ = visible;
+  if (!peer_) return;
+  if (visible_) {
+    gtk_widget_show(peer_);
+    restackSiblings();
+  } else {
+    gtk_widget_hide(peer_);
+  }
+}
+
+bool Control::isShowing() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->visible_) return false;
+  return true;
+}
+
+void Control::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (peer_) gtk_widget_set_sensitive(peer_, enabled_);
+}
+
+void Control::setColor(Color color) {
+  color_ = color;
+  if (peer_) applyColor();
+}
+
+void Control::setFont(const Font& font) {
+  font_ = font;
+  fontChanged();
+  if (peer_) applyFont();
+}
+
+bool Control::canFocus() const {
+  const Form* owner = const_cast<Control*>(this)->form();
+  return owner && owner->shownOnScreen() && isShowing() && enabled_;
+}
+
+void Control::setFocus() {
+  if (!canFocus()) return;
+  if (GtkWidget* target = focusWidget()) gtk_widget_grab_focus(target);
+  // Without a display, or while the window is not active, no focus event comes:
+  // the form is told directly (a second notice changes nothing).
+  form()->noteFocus(this);
+}
+
+bool Control::focused() const { return const_cast<Control*>(this)->form()->activeControl() == this; }
+
+void Control::peerFocusIn() {
+  if (Form* owner = form()) owner->noteFocus(this);
+}
+
+void Control::createPeers() {
+  if (!peer_) {
+    peer_ = makePeer();
+    if (parent_ && parent_->childContainer()) {
+      gtk_fixed_put(GTK_FIXED(parent_->childContainer()), peer_, left_, top_);
+      gtk_widget_set_size_request(peer_, width_, height_);
+    }
+    applyColor();
+    applyFont();
+    gtk_widget_set_sensitive(peer_, enabled_);
+    peerCreated();
+    if (GtkWidget* target = focusWidget()) connectFocus(target);
+  }
+  for (Control* child : children_) child->createPeers();
+  if (visible_ && parent_) gtk_widget_show(peer_);
+}
+
+void Control::applyColor() {
+  if (color_ == clDefault) return;
+  const GdkColor c = gdkColor(color_);
+  gtk_widget_modify_bg(peer_, GTK_STATE_NORMAL, &c);
+}
+
+void Control::applyFont() {}
+
+void Control::connectFocus(GtkWidget* widget) {
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(controlFocusIn), this);
+}
+
+void Control::restackSiblings() {
+  if (!parent_) return;
+  for (Control* sibling : parent_->children_) {
+    GtkWidget* w = sibling->peer_;
+    if (sibling->visible_ && w && gtk_widget_get_realized(w) && gtk_widget_get_has_window(w))
+      gdk_window_raise(gtk_widget_get_window(w));
+  }
+}
+
+}  // namespace widgets

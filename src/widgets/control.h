@@ -1,0 +1,98 @@
+#pragma once
+// The base of every visible control: the model state that the program reads and
+// writes, mirrored into a GTK 2 peer when the application runs with a display.
+#include <string>
+#include <vector>
+
+#include "widgets/component.h"
+#include "widgets/types.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace widgets {
+
+class Form;
+
+class Control : public Component {
+ public:
+  Control(std::string name, Control* parent);
+  ~Control() override;
+
+  Control* parent() const { return parent_; }
+  const std::vector<Control*>& children() const { return children_; }
+  Form* form();
+
+  int left() const { return left_; }
+  int top() const { return top_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void setBounds(int left, int top, int width, int height);
+  void setLeft(int left);
+
+  bool visible() const { return visible_; }
+  void setVisible(bool visible);
+  void show() { setVisible(true); }
+  void hide() { setVisible(false); }
+  // Visible, and so are all its parents up to the form.
+  bool isShowing() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+
+  Color color() const { return color_; }
+  void setColor(Color color);
+
+  const Font& font() const { return font_; }
+  void setFont(const Font& font);
+
+  int tabOrder() const { return tabOrder_; }
+  void setTabOrder(int order) { tabOrder_ = order; }
+
+  // Whether the control could take the keyboard focus now: the form is shown and
+  // the control is showing and enabled.
+  virtual bool canFocus() const;
+  void setFocus();
+  bool focused() const;
+
+  // Builds the GTK peer of this control and of its children (with a display only).
+  void createPeers();
+  GtkWidget* peer() const { return peer_; }
+
+  // Called by the peer's trampolines when the toolkit gives this control the focus.
+  void peerFocusIn();
+  // The focus moved from this control to another one.
+  virtual void focusLeft() {}
+
+ protected:
+  // Makes the peer widget. Called once, after the parent's peer exists.
+  virtual GtkWidget* makePeer() = 0;
+  // The GTK container children are put into (a GtkFixed), for container controls.
+  virtual GtkWidget* childContainer() const { return nullptr; }
+  // Pushes colour and font into the peer; the base does the common part.
+  virtual void applyColor();
+  virtual void applyFont();
+  // The widget that takes the focus and carries the text of the control.
+  virtual GtkWidget* focusWidget() const { return peer_; }
+  // Called once the peer is placed; subclasses connect their signals here.
+  virtual void peerCreated() {}
+  // The font changed (a label fits itself to its text again).
+  virtual void fontChanged() {}
+
+  void connectFocus(GtkWidget* widget);
+  // Keeps the stacking of windowed siblings in creation order: later above earlier.
+  void restackSiblings();
+
+  GtkWidget* peer_{nullptr};
+
+ private:
+  Control* parent_;
+  std::vector<Control*> children_;
+  int left_{0}, top_{0}, width_{0}, height_{0};
+  bool visible_{true};
+  bool enabled_{true};
+  Color color_{clDefault};
+  Font font_;
+  int tabOrder_{-1};
+};
+
+}  // namespace widgets

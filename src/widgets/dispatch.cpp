@@ -1,0 +1,93 @@
+#include "widgets/dispatch.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <exception>
+
+#include "widgets/application.h"
+#include "widgets/form.h"
+#include "widgets/gtk_util.h"
+
+namespace widgets {
+
+namespace {
+
+GtkWindow* mainWindow() {
+  Form* form = Application::instance().mainForm();
+  return form && form->peer() ? GTK_WINDOW(form->peer()) : nullptr;
+}
+
+// The real boxes: dialogs that run a nested main loop, so timers keep ticking.
+class DialogPresenter : public Presenter {
+ public:
+  void showMessage(const std::string& text) override {
+    run(GTK_MESSAGE_INFO, GTK_BUTTONS_OK, text);
+  }
+  bool showErrorReport(const std::string& text) override {
+    return run(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK_CANCEL, text) == GTK_RESPONSE_OK;
+  }
+
+ private:
+  static int run(GtkMessageType type, GtkButtonsType buttons, const std::string& text) {
+    const std::string shown = displayText(text);
+    GtkWidget* dialog = gtk_message_dialog_new(mainWindow(), GTK_DIALOG_MODAL, type, buttons, "%s", shown.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), Application::instance().title().c_str());
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return response;
+  }
+};
+
+// Without a display nobody can answer: the message is passed over and errors are
+// ignored, as OK would.
+class SilentPresenter : public Presenter {
+ public:
+  void showMessage(const std::string&) override {}
+  bool showErrorReport(const std::string&) override { return true; }
+};
+
+Presenter* chosen = nullptr;
+
+Presenter& presenter() {
+  static DialogPresenter dialogs;
+  static SilentPresenter silent;
+  if (chosen) return *chosen;
+  if (Application::instance().hasDisplay()) return dialogs;
+  return silent;
+}
+
+void reportError(const std::string& message) {
+  if (!presenter().showErrorReport(errorReportText(message))) std::_Exit(1);
+}
+
+}  // namespace
+
+std::string errorReportText(const std::string& message) {
+  std::string text = message;
+  if (text.empty() || text.back() != '.') text += '.';
+  return text + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+}
+
+bool dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& error) {
+    reportError(error.what());
+  } catch (...) {
+    reportError("Unknown error");
+  }
+  return false;
+}
+
+Presenter* setPresenter(Presenter* replacement) {
+  Presenter* previous = chosen;
+  chosen = replacement;
+  return previous;
+}
+
+void showMessage(const std::string& text) { presenter().showMessage(text); }
+
+}  // namespace widgets

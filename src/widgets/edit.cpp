@@ -1,0 +1,183 @@
+#include "widgets/edit.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include "widgets/dispatch.h"
+#include "widgets/form.h"
+#include "widgets/gtk_util.h"
+
+namespace widgets {
+
+namespace {
+
+std::size_t utf8Length(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void dropLastCharacter(std::string& text) {
+  while (!text.empty()) {
+    const unsigned char c = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
+
+// Keeps at most `count` characters of a UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (n == count) return text.substr(0, i);
+      ++n;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+struct EditPeer {
+  static void changed(GtkEditable* editable, gpointer self) {
+    static_cast<Edit*>(self)->textFromPeer(gtk_entry_get_text(GTK_ENTRY(editable)));
+  }
+
+  static gboolean keyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    Edit& edit = *static_cast<Edit*>(self);
+    if (!edit.onKeyPress) return FALSE;
+    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;  // shortcuts, not characters
+    char key;
+    switch (event->keyval) {
+      case GDK_BackSpace: key = 8; break;
+      case GDK_Return:
+      case GDK_KP_Enter: key = 13; break;
+      default: {
+        const guint32 unicode = gdk_keyval_to_unicode(event->keyval);
+        if (unicode == 0) return FALSE;  // a movement or function key
+        // Outside ASCII the handler sees a character that no filter lets through.
+        key = unicode < 128 ? static_cast<char>(unicode) : static_cast<char>(0x7F);
+      }
+    }
+    dispatch([&] { edit.onKeyPress(edit, key); });
+    return key == 0;
+  }
+
+  static gboolean buttonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+    Edit& edit = *static_cast<Edit*>(self);
+    if (event->type != GDK_2BUTTON_PRESS || event->button != 1 || !edit.onDblClick) return FALSE;
+    edit.doubleClick();
+    return TRUE;
+  }
+};
+
+void Edit::setText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  pushText();
+  if (onChange) dispatch([this] { onChange(*this); });
+}
+
+void Edit::textFromPeer(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  if (onChange) dispatch([this] { onChange(*this); });
+}
+
+void Edit::pushText() {
+  if (!peer_) return;
+  g_signal_handler_block(peer_, changedSignal_);
+  gtk_entry_set_text(GTK_ENTRY(peer_), text_.c_str());
+  g_signal_handler_unblock(peer_, changedSignal_);
+}
+
+void Edit::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (peer_) gtk_editable_set_editable(GTK_EDITABLE(peer_), !readOnly_);
+}
+
+void Edit::setMaxLength(int length) {
+  maxLength_ = length;
+  if (peer_) gtk_entry_set_max_length(GTK_ENTRY(peer_), maxLength_);
+}
+
+void Edit::setAlignment(Alignment alignment) {
+  alignment_ = alignment;
+  if (peer_) gtk_entry_set_alignment(GTK_ENTRY(peer_), alignment_ == Alignment::Center ? 0.5f : 0.0f);
+}
+
+void Edit::typeChar(char c) {
+  if (!isShowing() || !enabled()) return;
+  if (c == '\r' && form() && form()->handleReturnKey()) return;
+  char key = c;
+  if (onKeyPress) dispatch([&] { onKeyPress(*this, key); });
+  if (key == 0 || readOnly_) return;
+  std::string edited = text_;
+  if (key == '\b') {
+    dropLastCharacter(edited);
+  } else if (static_cast<unsigned char>(key) < 32) {
+    return;  // Enter and other control characters insert nothing
+  } else {
+    if (maxLength_ > 0 && utf8Length(edited) >= static_cast<std::size_t>(maxLength_)) return;
+    edited += key;
+  }
+  if (edited == text_) return;
+  text_ = edited;
+  pushText();
+  if (onChange) dispatch([this] { onChange(*this); });
+}
+
+void Edit::typeText(const std::string& text) {
+  for (char c : text) typeChar(c);
+}
+
+void Edit::paste(const std::string& text) {
+  if (!isShowing() || !enabled() || readOnly_) return;
+  std::string edited = text_ + text;
+  if (maxLength_ > 0) edited = firstCharacters(edited, static_cast<std::size_t>(maxLength_));
+  if (edited == text_) return;
+  text_ = edited;
+  pushText();
+  if (onChange) dispatch([this] { onChange(*this); });
+}
+
+void Edit::doubleClick() {
+  if (!isShowing() || !enabled()) return;
+  if (onDblClick) dispatch([this] { onDblClick(*this); });
+}
+
+void Edit::focusLeft() {
+  if (onExit) dispatch([this] { onExit(*this); });
+}
+
+GtkWidget* Edit::makePeer() {
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_text(GTK_ENTRY(entry), text_.c_str());
+  gtk_editable_set_editable(GTK_EDITABLE(entry), !readOnly_);
+  gtk_entry_set_max_length(GTK_ENTRY(entry), maxLength_);
+  gtk_entry_set_alignment(GTK_ENTRY(entry), alignment_ == Alignment::Center ? 0.5f : 0.0f);
+  return entry;
+}
+
+void Edit::peerCreated() {
+  changedSignal_ = g_signal_connect(peer_, "changed", G_CALLBACK(EditPeer::changed), this);
+  g_signal_connect(peer_, "key-press-event", G_CALLBACK(EditPeer::keyPress), this);
+  g_signal_connect(peer_, "button-press-event", G_CALLBACK(EditPeer::buttonPress), this);
+}
+
+void Edit::applyColor() {
+  if (color() == clDefault) return;
+  const GdkColor c = gdkColor(color());
+  gtk_widget_modify_base(peer_, GTK_STATE_NORMAL, &c);
+}
+
+void Edit::applyFont() {
+  FontDescription description(font());
+  gtk_widget_modify_font(peer_, description.get());
+  const GdkColor c = gdkColor(font().color);
+  gtk_widget_modify_text(peer_, GTK_STATE_NORMAL, &c);
+}
+
+}  // namespace widgets

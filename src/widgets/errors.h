@@ -1,0 +1,29 @@
+#pragma once
+// The two kinds of error that the program's routines raise, and the platform's
+// decimal conversion that raises the first one.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace widgets {
+
+// A text that is not an integer: "abc" is an invalid integer
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file that could not be created, opened, read or written.
+class EInOutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Converts decimal text (an optional sign, then digits; leading zeros allowed) to a
+// 32-bit signed integer. Anything else, or a value out of range, raises
+// EConvertError with the text in double quotes followed by " is an invalid integer".
+std::int32_t strToInt(const std::string& text);
+
+std::string intToStr(std::int64_t value);
+
+}  // namespace widgets

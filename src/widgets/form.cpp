@@ -1,0 +1,247 @@
+#include "widgets/form.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "widgets/application.h"
+#include "widgets/button.h"
+#include "widgets/combo_box.h"
+#include "widgets/dispatch.h"
+#include "widgets/edit.h"
+#include "widgets/form_description.h"
+#include "widgets/gtk_util.h"
+#include "widgets/image.h"
+#include "widgets/label.h"
+#include "widgets/list_box.h"
+#include "widgets/panel.h"
+#include "widgets/timer.h"
+
+namespace widgets {
+
+namespace {
+
+struct FormPeer {
+  static gboolean deleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<Form*>(self)->close();
+    return TRUE;  // the form decides whether the window goes
+  }
+  // Enter without modifier goes to the default button before the focused control.
+  static gboolean keyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const bool enter = event->keyval == GDK_Return || event->keyval == GDK_KP_Enter;
+    const bool modified = event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
+    if (enter && !modified && static_cast<Form*>(self)->handleReturnKey()) return TRUE;
+    return FALSE;
+  }
+};
+
+std::unique_ptr<Control> makeControl(const ControlDescription& d, Control* parent) {
+  switch (d.kind) {
+    case Kind::Label: return std::make_unique<Label>(d.name, parent);
+    case Kind::Edit: return std::make_unique<Edit>(d.name, parent);
+    case Kind::Button: return std::make_unique<Button>(d.name, parent);
+    case Kind::ComboBox: return std::make_unique<ComboBox>(d.name, parent);
+    case Kind::ListBox: return std::make_unique<ListBox>(d.name, parent);
+    case Kind::Panel: return std::make_unique<Panel>(d.name, parent);
+    case Kind::Image: return std::make_unique<Image>(d.name, parent);
+  }
+  throw std::logic_error("unknown kind of control");
+}
+
+void bindEvents(Control& control, const ControlDescription& d, Binder& binder) {
+  for (const EventBinding& e : d.events) {
+    if (auto* edit = dynamic_cast<Edit*>(&control)) {
+      if (e.event == "OnChange") edit->onChange = binder.notify(e.handler);
+      else if (e.event == "OnExit") edit->onExit = binder.notify(e.handler);
+      else if (e.event == "OnDblClick") edit->onDblClick = binder.notify(e.handler);
+      else if (e.event == "OnKeyPress") edit->onKeyPress = binder.key(e.handler);
+      else throw std::logic_error("edit box has no event " + e.event);
+    } else if (auto* button = dynamic_cast<Button*>(&control); button && e.event == "OnClick") {
+      button->onClick = binder.notify(e.handler);
+    } else if (auto* combo = dynamic_cast<ComboBox*>(&control); combo && e.event == "OnChange") {
+      combo->onChange = binder.notify(e.handler);
+    } else {
+      throw std::logic_error(control.name() + " has no event " + e.event);
+    }
+  }
+}
+
+// Settings in the order a designer file applies them: size, colour, font, then text.
+void configure(Control& control, const ControlDescription& d) {
+  control.setBounds(d.left, d.top, d.width, d.height);
+  control.setTabOrder(d.tabOrder);
+  if (auto* label = dynamic_cast<Label*>(&control)) {
+    label->setTransparent(!(d.options & Opaque));
+    label->setAutoSize(!(d.options & FixedSize));
+  }
+  if (d.color != clDefault) control.setColor(d.color);
+  if (d.hasFont) control.setFont(d.font);
+  if (auto* label = dynamic_cast<Label*>(&control)) label->setCaption(d.text);
+  if (auto* edit = dynamic_cast<Edit*>(&control)) {
+    edit->setReadOnly(d.options & ReadOnly);
+    edit->setMaxLength(d.maxLength);
+    edit->setAlignment(d.options & CenterText ? Edit::Alignment::Center : Edit::Alignment::Left);
+    edit->setText(d.text);
+  }
+  if (auto* button = dynamic_cast<Button*>(&control)) {
+    button->setCaption(d.text);
+    button->setModalResult(d.modalResult);
+  }
+  if (auto* combo = dynamic_cast<ComboBox*>(&control)) combo->setText(d.text);
+  if (auto* panel = dynamic_cast<Panel*>(&control)) {
+    panel->setCaption(d.text);
+    panel->setBevel(d.options & BevelRaised ? Panel::Bevel::Raised : Panel::Bevel::None);
+  }
+  if (auto* image = dynamic_cast<Image*>(&control)) {
+    if (d.picture.data) image->loadPicture(d.picture.data, d.picture.size);
+    image->setHint(d.hint);
+    image->setShowHint(d.options & ShowHint);
+  }
+  control.setVisible(!(d.options & Hidden));
+  control.setEnabled(!(d.options & Disabled));
+}
+
+}  // namespace
+
+Form::Form(std::string name) : Control(std::move(name), nullptr) { byName_[this->name()] = this; }
+
+Form::~Form() {
+  // Children go before their parents: the reverse of creation.
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+template <class T>
+T& Form::own(std::unique_ptr<T> component) {
+  T& ref = *component;
+  byName_[ref.name()] = &ref;
+  owned_.push_back(std::move(component));
+  return ref;
+}
+
+void Form::load(const FormDescription& d, Binder& binder) {
+  setBounds(0, 0, d.width, d.height);
+  menuHeight_ = d.menuHeight;
+  setColor(d.color);
+  setCaption(d.caption);
+
+  // The controls are created before any text is set, so change handlers that look
+  // other controls up find them all.
+  for (const ControlDescription& cd : d.controls) {
+    Control* parent = cd.parent.empty() ? this : &get<Control>(cd.parent);
+    own(makeControl(cd, parent));
+  }
+  for (const ControlDescription& cd : d.controls) {
+    Control& control = get<Control>(cd.name);
+    configure(control, cd);
+    bindEvents(control, cd, binder);
+    if (cd.options & DefaultButton) defaultButton_ = dynamic_cast<Button*>(&control);
+  }
+
+  for (const TimerDescription& td : d.timers) {
+    Timer& timer = own(std::make_unique<Timer>(td.name));
+    timer.setInterval(td.interval);
+    timer.setEnabled(td.enabled);
+    timer.onTimer = binder.notify(td.onTimer);
+  }
+
+  menu_ = std::make_unique<MainMenu>(d.menuName);
+  byName_[menu_->name()] = menu_.get();
+  for (const MenuDescription& md : d.menu) {
+    auto item = std::make_unique<MenuItem>(md.name, md.caption);
+    item->setEnabled(md.enabled);
+    if (!md.onClick.empty()) item->onClick = binder.notify(md.onClick);
+    MenuItem& added = md.parent.empty() ? menu_->add(std::move(item)) : get<MenuItem>(md.parent).add(std::move(item));
+    byName_[added.name()] = &added;
+  }
+
+  firstFocus_ = d.activeControl.empty() ? nullptr : &get<Control>(d.activeControl);
+  if (!d.onCreate.empty()) onCreate = binder.notify(d.onCreate);
+  if (!d.onClose.empty()) onClose = binder.notify(d.onClose);
+}
+
+Component* Form::findComponent(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+void Form::setCaption(const std::string& caption) {
+  caption_ = caption;
+  if (peer_) gtk_window_set_title(GTK_WINDOW(peer_), caption_.c_str());
+}
+
+bool Form::handleReturnKey() {
+  if (!defaultButton_ || !defaultButton_->isShowing() || !defaultButton_->enabled()) return false;
+  defaultButton_->click();
+  return true;
+}
+
+void Form::noteFocus(Control* control) {
+  if (control == activeControl_) return;
+  Control* previous = activeControl_;
+  activeControl_ = control;
+  if (previous) previous->focusLeft();
+}
+
+void Form::showForm() {
+  shown_ = true;
+  if (peer_) gtk_widget_show(peer_);
+  if (firstFocus_) firstFocus_->setFocus();
+}
+
+void Form::close() {
+  if (onClose && !dispatch([this] { onClose(*this); })) return;
+  if (peer_) gtk_widget_hide(peer_);
+  shown_ = false;
+  Application::instance().terminate();
+}
+
+GtkWidget* Form::makePeer() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), caption_.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  g_signal_connect(window, "delete-event", G_CALLBACK(FormPeer::deleteEvent), this);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(FormPeer::keyPress), this);
+
+  GtkWidget* box = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  if (menu_) gtk_box_pack_start(GTK_BOX(box), menu_->makePeer(menuHeight_), FALSE, FALSE, 0);
+  client_ = gtk_fixed_new();
+  gtk_fixed_set_has_window(GTK_FIXED(client_), TRUE);
+  gtk_widget_set_size_request(client_, width(), height() - menuHeight_);
+  gtk_box_pack_start(GTK_BOX(box), client_, FALSE, FALSE, 0);
+  gtk_widget_show_all(box);
+  return window;
+}
+
+void Form::applyColor() {
+  if (color() == clDefault || !client_) return;
+  const GdkColor c = gdkColor(color());
+  gtk_widget_modify_bg(client_, GTK_STATE_NORMAL, &c);
+}
+
+void Form::createWindow() {
+  createPeers();
+  // The tab order of each container, lowest first.
+  std::vector<Control*> containers{this};
+  for (auto& owned : owned_)
+    if (auto* panel = dynamic_cast<Panel*>(owned.get())) containers.push_back(panel);
+  for (Control* container : containers) {
+    std::vector<Control*> ordered;
+    for (Control* child : container->children())
+      if (child->tabOrder() >= 0) ordered.push_back(child);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+    GList* chain = nullptr;
+    for (Control* child : ordered) chain = g_list_append(chain, child->peer());
+    GtkWidget* target = container == this ? client_ : container->peer();
+    gtk_container_set_focus_chain(GTK_CONTAINER(target), chain);
+    g_list_free(chain);
+  }
+  for (auto& owned : owned_)
+    if (auto* timer = dynamic_cast<Timer*>(owned.get())) timer->attachToMainLoop();
+}
+
+}  // namespace widgets

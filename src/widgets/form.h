@@ -1,0 +1,94 @@
+#pragma once
+// A top-level window: owns its controls, timers and menu, finds them by name, and
+// routes the focus and the Enter key.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "widgets/control.h"
+#include "widgets/menu.h"
+
+namespace widgets {
+
+class Button;
+struct FormDescription;
+class Binder;
+
+class Form : public Control {
+ public:
+  explicit Form(std::string name);
+  ~Form() override;
+
+  // Creates the controls, timers and menu of a description, binding their events
+  // through the binder.
+  void load(const FormDescription& description, Binder& binder);
+
+  const std::string& caption() const { return caption_; }
+  void setCaption(const std::string& caption);
+
+  // Any owned component by its name, or nullptr.
+  Component* findComponent(const std::string& name) const;
+  template <class T>
+  T* find(const std::string& name) const {
+    return dynamic_cast<T*>(findComponent(name));
+  }
+  // Like find, but a missing component is a programming error.
+  template <class T>
+  T& get(const std::string& name) const;
+
+  MainMenu* menu() const { return menu_.get(); }
+
+  Button* defaultButton() const { return defaultButton_; }
+  void setDefaultButton(Button* button) { defaultButton_ = button; }
+  // Enter without modifier: clicks the default button if it is showing and
+  // enabled, and says whether it did.
+  bool handleReturnKey();
+
+  Control* activeControl() const { return activeControl_; }
+  // The focus moved to a control: the one that had it gets its exit event.
+  void noteFocus(Control* control);
+
+  bool shownOnScreen() const { return shown_; }
+  // Shows the window (with a display, centred on the screen) and focuses the
+  // control named as active in the description.
+  void showForm();
+
+  Notify onCreate, onClose;
+  // Runs the close handler; if it ends normally the window closes and the
+  // application terminates. An error in the handler keeps the window open.
+  void close();
+
+  // Builds the GTK window and every peer (with a display only).
+  void createWindow();
+
+ protected:
+  GtkWidget* makePeer() override;
+  GtkWidget* childContainer() const override { return client_; }
+  void applyColor() override;
+
+ private:
+  template <class T>
+  T& own(std::unique_ptr<T> component);
+
+  std::string caption_;
+  std::vector<std::unique_ptr<Component>> owned_;
+  std::unordered_map<std::string, Component*> byName_;
+  std::unique_ptr<MainMenu> menu_;
+  int menuHeight_{0};
+  Button* defaultButton_{nullptr};
+  Control* activeControl_{nullptr};
+  Control* firstFocus_{nullptr};
+  bool shown_{false};
+  GtkWidget* client_{nullptr};
+};
+
+template <class T>
+T& Form::get(const std::string& name) const {
+  T* found = find<T>(name);
+  if (!found) throw std::logic_error("no component " + name + " of that kind");
+  return *found;
+}
+
+}  // namespace widgets

@@ -1,0 +1,93 @@
+#pragma once
+// The form data: a window described as a table of controls, timers and menu items,
+// the way a designer file reads. Events are bound by handler name.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "widgets/component.h"
+#include "widgets/types.h"
+
+namespace widgets {
+
+enum class Kind { Label, Edit, Button, ComboBox, ListBox, Panel, Image };
+
+// Settings that differ from a control's defaults.
+enum Option : unsigned {
+  Hidden = 1u << 0,
+  Disabled = 1u << 1,
+  ReadOnly = 1u << 2,
+  CenterText = 1u << 3,
+  Opaque = 1u << 4,       // a label that paints its background
+  FixedSize = 1u << 5,    // a label that keeps its size whatever its text
+  BevelRaised = 1u << 6,  // a panel with a one-pixel raised border
+  ShowHint = 1u << 7,
+  DefaultButton = 1u << 8,
+};
+
+struct Bytes {
+  const unsigned char* data{nullptr};
+  std::size_t size{0};
+};
+
+struct EventBinding {
+  std::string event;    // OnClick, OnChange, OnExit, OnDblClick, OnKeyPress
+  std::string handler;  // the handler's name, resolved by the binder
+};
+
+struct ControlDescription {
+  std::string name{};
+  Kind kind{Kind::Label};
+  std::string parent{};  // empty: the form itself
+  int left{0}, top{0}, width{0}, height{0};
+  Color color{clDefault};
+  Font font{};
+  bool hasFont{false};
+  std::string text{};  // text or caption
+  unsigned options{0};
+  int tabOrder{-1};
+  int maxLength{0};
+  std::vector<EventBinding> events{};
+  std::string hint{};
+  Bytes picture{};
+  int modalResult{0};
+};
+
+struct TimerDescription {
+  std::string name;
+  int interval;  // milliseconds
+  bool enabled;
+  std::string onTimer;
+};
+
+struct MenuDescription {
+  std::string name;
+  std::string caption;
+  std::string parent;  // empty: on the menu bar
+  bool enabled{true};
+  std::string onClick{};
+};
+
+struct FormDescription {
+  std::string name;
+  std::string caption;
+  int width, height;  // outer size
+  int menuHeight;     // height of the menu bar
+  Color color;
+  std::string activeControl;
+  std::string onCreate, onClose;
+  std::string menuName;
+  std::vector<ControlDescription> controls;
+  std::vector<TimerDescription> timers;
+  std::vector<MenuDescription> menu;
+};
+
+// Turns handler names into callables; the form's class knows its own methods.
+class Binder {
+ public:
+  virtual ~Binder() = default;
+  virtual Notify notify(const std::string& handler) = 0;
+  virtual KeyNotify key(const std::string& handler) = 0;
+};
+
+}  // namespace widgets

@@ -1,0 +1,74 @@
+#include "widgets/list_box.h"
+
+#include <gtk/gtk.h>
+
+#include "widgets/gtk_util.h"
+
+namespace widgets {
+
+struct ListPeer {
+  static gboolean sync(gpointer self) {
+    ListBox& list = *static_cast<ListBox*>(self);
+    list.syncSource_ = 0;
+    list.sync();
+    return FALSE;
+  }
+};
+
+ListBox::~ListBox() {
+  if (syncSource_) g_source_remove(syncSource_);
+}
+
+void ListBox::clear() {
+  items_.clear();
+  scheduleSync();
+}
+
+void ListBox::addItem(const std::string& item) {
+  items_.push_back(item);
+  scheduleSync();
+}
+
+void ListBox::scheduleSync() {
+  if (view_ && !syncSource_) syncSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, ListPeer::sync, this, nullptr);
+}
+
+// A fresh store, filled before the view sees it, is far quicker than appending
+// row by row to a store that a view watches.
+void ListBox::sync() {
+  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+  for (const std::string& item : items_) gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.c_str(), -1);
+  gtk_tree_view_set_model(GTK_TREE_VIEW(view_), GTK_TREE_MODEL(store));
+  g_object_unref(store);
+}
+
+GtkWidget* ListBox::makePeer() {
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+  view_ = gtk_tree_view_new();
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view_), FALSE);
+  GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+  GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", renderer, "text", 0, nullptr);
+  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view_), column);
+  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view_), TRUE);
+  gtk_container_add(GTK_CONTAINER(scrolled), view_);
+  gtk_widget_show(view_);
+  scheduleSync();
+  return scrolled;
+}
+
+void ListBox::applyColor() {
+  if (color() == clDefault) return;
+  const GdkColor c = gdkColor(color());
+  gtk_widget_modify_base(view_, GTK_STATE_NORMAL, &c);
+}
+
+void ListBox::applyFont() {
+  if (font().name.empty() && font().height == 0) return;
+  FontDescription description(font());
+  gtk_widget_modify_font(view_, description.get());
+}
+
+}  // namespace widgets
