@@ -1,10 +1,44 @@
-// Not built yet: these routines do nothing until their issue lands.
+// The screens of the window (entry, ready, game, end, idle) and the handlers that
+// move between them.
 #include "app/form1.h"
+#include "engine/game_state.h"
+#include "players/existence.h"
+#include "widgets/application.h"
 
-void TForm1::jouer() {}
-void TForm1::commenceClick(Component&) {}
-void TForm1::BitBtn1Click(Component&) {}
-void TForm1::BitBtn2Click(Component&) {}
-void TForm1::BitBtn3Click(Component&) {}
-void TForm1::BitBtn4Click(Component&) {}
-void TForm1::ComboBox1Change(Component&) {}
+void TForm1::jouer() {
+  Timer2->setEnabled(false);
+  leniveau();
+  commence->show();
+  Entree->hide();
+  BitBtn1->setEnabled(false);
+  dejaSauve = 0;
+}
+
+void TForm1::commenceClick(Component&) {
+  commence->hide();
+  dejaSauve = 0;
+  leniveau();
+  BitBtn5->setEnabled(true);
+  Timer2->setEnabled(true);
+  Timer3->setEnabled(false);
+  proposer();
+}
+
+void TForm1::BitBtn1Click(Component&) {
+  if (playerFileExists(dossier, joueur)) jouer();
+}
+
+void TForm1::BitBtn2Click(Component&) {
+  Fini->hide();
+  jouer();
+}
+
+void TForm1::BitBtn3Click(Component&) {
+  Fini->hide();
+  Entree->show();
+  Edit1->setEnabled(false);
+}
+
+void TForm1::BitBtn4Click(Component&) { widgets::Application::instance().terminate(); }
+
+void TForm1::ComboBox1Change(Component&) { chargeinfos(); }
