@@ -41,6 +41,7 @@ void ComboBox::pushText() {
   GtkWidget* entry = entryOf(peer_);
   g_signal_handler_block(entry, changedSignal_);
   gtk_entry_set_text(GTK_ENTRY(entry), text_.c_str());
+  gtk_editable_set_position(GTK_EDITABLE(entry), -1);  // no selection left behind
   g_signal_handler_unblock(entry, changedSignal_);
 }
 
@@ -109,6 +110,7 @@ void ComboBox::syncItems() {
 GtkWidget* ComboBox::makePeer() {
   GtkWidget* combo = gtk_combo_box_text_new_with_entry();
   gtk_entry_set_text(GTK_ENTRY(entryOf(combo)), text_.c_str());
+  gtk_editable_set_position(GTK_EDITABLE(entryOf(combo)), -1);
   return combo;
 }
 

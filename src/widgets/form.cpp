@@ -185,8 +185,10 @@ void Form::noteFocus(Control* control) {
 
 void Form::showForm() {
   shown_ = true;
-  if (peer_) gtk_widget_show(peer_);
+  // The focus is placed before the window appears: otherwise GTK gives it to the
+  // first control of the tab order, which selects that control's text.
   if (firstFocus_) firstFocus_->setFocus();
+  if (peer_) gtk_widget_show(peer_);
 }
 
 void Form::close() {

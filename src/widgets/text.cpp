@@ -20,8 +20,19 @@ GdkColor gdkColor(Color color) {
   return c;
 }
 
+namespace {
+// Where a family of the layout is missing, fontconfig's own choice can be much
+// wider than the original and clip the captions it was sized for; a family with
+// close metrics is named after it, which fontconfig uses only when the first fails.
+std::string familyList(const std::string& name) {
+  if (name.empty()) return "Sans";
+  if (name == "Ubuntu") return "Ubuntu,Liberation Sans";
+  return name;
+}
+}  // namespace
+
 FontDescription::FontDescription(const Font& font) : description(pango_font_description_new()) {
-  pango_font_description_set_family(description, font.name.empty() ? "Sans" : font.name.c_str());
+  pango_font_description_set_family(description, familyList(font.name).c_str());
   pango_font_description_set_absolute_size(description, fontPixelSize(font) * PANGO_SCALE);
   pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
 }
