@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-unfonts-core fonts-liberation
   xvfb xauth xdotool imagemagick dbus dbus-x11
-  at-spi2-core libatk-adaptor libgail-common python3-pyatspi
+  at-spi2-core libatk-adaptor libgail-common python3-pyatspi python3-xlib
   faketime libfaketime locales time
 )
 
