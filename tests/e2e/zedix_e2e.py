@@ -1,0 +1,461 @@
+"""End-to-end helpers: the real zedix binary in a real window, driven from outside.
+
+Run the test scripts with the system python (/usr/bin/python3: pyatspi and Xlib
+are Debian packages) inside an X server and a D-Bus session, for example:
+
+    xvfb-run -a -s '-screen 0 1024x768x24 -noreset' dbus-run-session -- \
+        /usr/bin/python3 tests/e2e/test_window.py
+
+The program has no test switches, so everything here works as a pupil or the
+window system would: X input through xdotool, pixels from screenshots, texts and
+states through the accessibility bus, closing through WM_DELETE_WINDOW.
+
+Environment: ZEDIX_BINARY (default build/zedix) and ZEDIX_E2E_ARTIFACTS (default
+build/e2e-artifacts), where screenshots and the program's output are kept.
+"""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+BINARY = Path(os.environ.get("ZEDIX_BINARY", REPO / "build" / "zedix")).resolve()
+ARTIFACTS = Path(os.environ.get("ZEDIX_E2E_ARTIFACTS", REPO / "build" / "e2e-artifacts"))
+
+MENU_HEIGHT = 25
+WINDOW_SIZE = (779, 668)
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout, what, interval=0.02):
+    """Polls predicate until it returns something truthy; returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def run(*args, check=True):
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"{' '.join(map(str, args))} failed ({result.returncode}): {result.stderr.strip()}")
+    return result.stdout
+
+
+# --- pictures ----------------------------------------------------------------
+
+
+class Image:
+    """An RGB picture, pixels addressed (x, y) from its top-left corner."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError(f"pixel ({x}, {y}) outside {self.width}x{self.height}")
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def crop(self, x, y, width, height):
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + width), min(self.height, y + height)
+        rows = [self.rgb[3 * (r * self.width + x0):3 * (r * self.width + x1)] for r in range(y0, y1)]
+        return Image(x1 - x0, y1 - y0, b"".join(rows))
+
+    def save_png(self, path):
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        stride = 3 * self.width
+        raw = b"".join(b"\0" + self.rgb[r * stride:(r + 1) * stride] for r in range(self.height))
+        png = (b"\x89PNG\r\n\x1a\n"
+               + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+        Path(path).parent.mkdir(parents=True, exist_ok=True)
+        Path(path).write_bytes(png)
+        return Path(path)
+
+    @staticmethod
+    def from_ppm(data):
+        # P6 header: magic, width, height, maxval, each separated by whitespace.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError(f"unexpected PPM header {fields}")
+        width, height = int(fields[1]), int(fields[2])
+        rgb = data[pos + 1:pos + 1 + 3 * width * height]
+        return Image(width, height, rgb)
+
+    @staticmethod
+    def from_bmp(path):
+        """A bottom-up 24-bit BMP, the format of the program's logo."""
+        data = Path(path).read_bytes()
+        offset, = struct.unpack_from("<I", data, 10)
+        width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+        if bits != 24:
+            raise ValueError(f"{path}: {bits}-bit BMP")
+        stride = (3 * width + 3) & ~3
+        rows = []
+        for r in range(abs(height)):
+            src = r if height < 0 else abs(height) - 1 - r
+            row = data[offset + src * stride:offset + src * stride + 3 * width]
+            rows.append(bytes(b for i in range(width) for b in (row[3 * i + 2], row[3 * i + 1], row[3 * i])))
+        return Image(width, abs(height), b"".join(rows))
+
+
+def screenshot():
+    """The whole screen, as the X server holds it now."""
+    return Image.from_ppm(subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                                         capture_output=True, check=True).stdout)
+
+
+# --- the program -------------------------------------------------------------
+
+
+class Zedix:
+    """One run of the program in a fresh, empty working directory of its own.
+
+    speed: run the program's clocks that many times faster (libfaketime).
+    lc_all: the locale the program gets (it orders the pupil list).
+    """
+
+    def __init__(self, speed=None, lc_all="fr_FR.UTF-8", workdir=None, name="zedix"):
+        self.speed, self.lc_all, self.name = speed, lc_all, name
+        self.workdir = Path(workdir) if workdir else None
+        self._own_workdir = workdir is None
+        self.proc = None
+        self.wid = None
+        self._app = None
+
+    # lifecycle
+
+    def start(self):
+        if not BINARY.exists():
+            raise FileNotFoundError(f"{BINARY} is not built")
+        if self.workdir is None:
+            self.workdir = Path(tempfile.mkdtemp(prefix="zedix-e2e-"))
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        env = dict(os.environ)
+        env["GTK_MODULES"] = "gail:atk-bridge"
+        env.pop("NO_AT_BRIDGE", None)
+        if self.lc_all:
+            env["LC_ALL"] = self.lc_all
+        command = [str(BINARY)]
+        if self.speed:
+            command = ["faketime", "-f", f"+0 x{self.speed}"] + command
+        self.log_path = ARTIFACTS / f"{self.name}.log"
+        self._log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen(command, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=subprocess.STDOUT)
+        return self
+
+    def stop(self):
+        """Ends the program if it still runs and removes its working directory."""
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(3)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc:
+            self._log.close()
+        if self._own_workdir and self.workdir and self.workdir.exists():
+            shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def program_pid(self):
+        """The pid of zedix itself (under faketime it is a child of the started process)."""
+        pid = self.proc.pid
+        for _ in range(3):
+            try:
+                if os.readlink(f"/proc/{pid}/exe") == str(BINARY):
+                    return pid
+                children = Path(f"/proc/{pid}/task/{pid}/children").read_text().split()
+            except OSError:
+                return None
+            if not children:
+                return None
+            pid = int(children[0])
+        return None
+
+    def wait_exit(self, timeout=5):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"the program still runs {timeout} s after being asked to close")
+
+    def output(self):
+        self._log.flush()
+        return self.log_path.read_text(errors="replace")
+
+    # the window
+
+    def window(self, timeout=15):
+        """Waits for the main window to be mapped; returns its X id."""
+        if self.wid:
+            return self.wid
+
+        def find():
+            if not self.running():
+                raise AssertionError(f"the program exited with {self.proc.returncode}: {self.output()}")
+            ids = run("xdotool", "search", "--onlyvisible", "--classname", "^zedix$", check=False).split()
+            best = None
+            for wid in ids:
+                g = window_geometry(wid)
+                if g and (best is None or g[2] * g[3] > best[1]):
+                    best = (wid, g[2] * g[3])
+            # GTK maps a 10x10 leader window too; the main window is the big one.
+            return best[0] if best and best[1] > 10000 else None
+
+        self.wid = wait_until(find, timeout, "the main window")
+        return self.wid
+
+    def geometry(self):
+        """Outer position and size of the main window: (left, top, width, height)."""
+        return window_geometry(self.window())
+
+    def capture(self, name=None):
+        """A screenshot of the window (kept as ARTIFACTS/name.png when named)."""
+        left, top, width, height = self.geometry()
+        image = screenshot().crop(left, top, width, height)
+        if name:
+            image.save_png(ARTIFACTS / f"{name}.png")
+        return image
+
+    def wait_painted(self, timeout=10):
+        """Waits until two captures a moment apart are the same: the window is drawn."""
+        last = [None]
+
+        def settled():
+            image = self.capture()
+            same = image.rgb == last[0]
+            last[0] = image.rgb
+            return same
+
+        wait_until(settled, timeout, "the window to be drawn", interval=0.1)
+
+    def client_pixel(self, image, x, y):
+        """A pixel of a window capture, in client coordinates (below the menu bar)."""
+        return image.pixel(x, y + MENU_HEIGHT)
+
+    # input
+
+    def focus(self):
+        # There is no window manager under Xvfb: set the input focus ourselves.
+        run("xdotool", "windowfocus", "--sync", self.window())
+
+    def click_client(self, x, y, button=1):
+        run("xdotool", "mousemove", "--window", self.window(), "--sync", x, y + MENU_HEIGHT)
+        run("xdotool", "click", button)
+
+    def click_window(self, x, y, button=1):
+        run("xdotool", "mousemove", "--window", self.window(), "--sync", x, y)
+        run("xdotool", "click", button)
+
+    def type_text(self, text):
+        # `xdotool type` takes every following argument as text: nothing may follow.
+        run("xdotool", "type", "--delay", "30", "--", text)
+
+    def key(self, *keys):
+        run("xdotool", "key", "--delay", "30", *keys)
+
+    def close(self):
+        """Closes the window as a window manager would: WM_DELETE_WINDOW."""
+        send_wm_delete(int(self.window()))
+
+    # accessibility (AT-SPI)
+
+    def accessible(self, timeout=15):
+        """The program's accessible application object."""
+        import pyatspi
+
+        def find():
+            pid = self.program_pid()
+            for app in pyatspi.Registry.getDesktop(0):
+                try:
+                    if app is None or app.name != "zedix":
+                        continue
+                    if pid is None or app.get_process_id() == pid:
+                        return app
+                except Exception:  # a vanished application
+                    continue
+            return None
+
+        if self._app is None:
+            self._app = wait_until(find, timeout, "the program on the accessibility bus", interval=0.1)
+        return self._app
+
+    def nodes(self, role=None, showing_only=False):
+        """Every accessible below the application, depth first, in creation order."""
+        import pyatspi
+
+        def walk(node):
+            for child in node:
+                if child is None:
+                    continue
+                try:
+                    if showing_only and not child.getState().contains(pyatspi.STATE_SHOWING):
+                        continue
+                    if role is None or child.getRoleName() == role:
+                        yield child
+                except Exception:
+                    continue
+                yield from walk(child)
+
+        return list(walk(self.accessible()))
+
+    def find(self, name, role=None, showing_only=False):
+        matches = [n for n in self.nodes(role, showing_only) if n.name == name]
+        if not matches:
+            raise AssertionError(f"no accessible {role or 'control'} named {name!r}")
+        return matches[0]
+
+    @staticmethod
+    def text_of(node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
+    def find_text_boxes(self, showing_only=False):
+        """(accessible, text) of every edit box, combo box text field included."""
+        return [(n, self.text_of(n)) for n in self.nodes("text", showing_only)]
+
+    def label_texts(self, showing_only=False):
+        return [n.name for n in self.nodes("label", showing_only)]
+
+    def combo_text(self):
+        combo = self.nodes("combo box")
+        if not combo:
+            raise AssertionError("no combo box")
+        fields = [c for c in combo[0] if c is not None and c.getRoleName() == "text"]
+        return self.text_of(fields[0])
+
+    def is_sensitive(self, name, role=None):
+        import pyatspi
+        return self.find(name, role).getState().contains(pyatspi.STATE_SENSITIVE)
+
+    def is_showing(self, name, role=None):
+        import pyatspi
+        return self.find(name, role).getState().contains(pyatspi.STATE_SHOWING)
+
+
+def window_geometry(wid):
+    out = run("xdotool", "getwindowgeometry", "--shell", wid, check=False)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    try:
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    except KeyError:
+        return None
+
+
+def send_wm_delete(wid):
+    """What a window manager sends for a close click; GTK turns it into delete-event."""
+    from Xlib import X, display
+    from Xlib.protocol import event
+
+    d = display.Display()
+    try:
+        window = d.create_resource_object("window", wid)
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        message = event.ClientMessage(window=window, client_type=protocols,
+                                      data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        d.flush()
+    finally:
+        d.close()
+
+
+# --- a small test runner -----------------------------------------------------
+
+
+class Skipped(Exception):
+    pass
+
+
+def skip(reason):
+    raise Skipped(reason)
+
+
+_tests = []
+
+
+def test(function):
+    """Marks a test; tests run in the order they are written."""
+    _tests.append(function)
+    return function
+
+
+def main(fixture=None):
+    """Runs the marked tests and ends with the line 'N passed, N failed, N skipped'.
+
+    fixture: a context manager whose value is handed to every test (one program
+    run shared by the tests of a script); when it cannot be entered, every test fails.
+    """
+    passed = failed = skipped = 0
+    name = Path(sys.argv[0]).stem
+
+    def run_all(argument):
+        nonlocal passed, failed, skipped
+        for function in _tests:
+            label = f"{name}::{function.__name__}"
+            try:
+                function(argument) if fixture is not None else function()
+                passed += 1
+                print(f"PASS {label}", flush=True)
+            except Skipped as why:
+                skipped += 1
+                print(f"SKIP {label}: {why}", flush=True)
+            except Exception as error:
+                failed += 1
+                print(f"FAIL {label}: {type(error).__name__}: {error}", flush=True)
+                traceback.print_exc(file=sys.stdout)
+
+    try:
+        if fixture is None:
+            run_all(None)
+        else:
+            with fixture as value:
+                run_all(value)
+    except Exception as error:
+        print(f"FAIL {name}: setting up or tearing down: {type(error).__name__}: {error}", flush=True)
+        traceback.print_exc(file=sys.stdout)
+        unrun = len(_tests) - passed - failed - skipped
+        failed += max(unrun, 1)
+    print(f"{passed} passed, {failed} failed, {skipped} skipped", flush=True)
+    return 1 if failed else 0
