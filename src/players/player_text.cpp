@@ -1,0 +1,63 @@
+#include "players/player_text.h"
+
+#include "widgets/errors.h"
+
+using widgets::intToStr;
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+std::string newPlayerFileContent(const std::string& levelText) {
+  return "Ton niveau :\n" + levelText + "\nTes résultats :\n";
+}
+
+std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std::string>& loadedLines,
+                                       const std::string& resultLine) {
+  std::size_t size = 32 + resultLine.size();
+  for (std::size_t i = 2; i < loadedLines.size(); ++i) size += loadedLines[i].size() + 1;
+  std::string content;
+  content.reserve(size);
+  content += "Ton niveau :\n";
+  content += intToStr(level);
+  content += '\n';
+  // Lines 1 and 2 of the loaded file are the old heading and level: never copied.
+  for (std::size_t i = 2; i < loadedLines.size(); ++i) {
+    content += loadedLines[i];
+    content += '\n';
+  }
+  content += resultLine;
+  content += '\n';
+  return content;
+}
+
+std::string resultDate(const std::tm& date) {
+  const int year = ((date.tm_year + 1900) % 100 + 100) % 100;
+  return intToStr(date.tm_mday) + "-" + intToStr(date.tm_mon + 1) + "-" + (year < 10 ? "0" : "") +
+         intToStr(year);
+}
+
+std::string todayResultDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return resultDate(local);
+}
+
+std::string resultLine(const std::string& date, std::int32_t level, std::int32_t low, std::int32_t high,
+                       std::int32_t points) {
+  return date + " -> Niveau " + intToStr(level) + ". Nombres " + intToStr(low) + " à " + intToStr(high) +
+         " : " + intToStr(points) + " point(s).";
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Shared by the tests of the player files, the pupil list and the recording.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "widgets/dispatch.h"
+
+namespace players_testing {
+
+inline const std::string dataDirectory = "Eleves/TAVEX/";
+
+inline std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void writeBytes(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// The names in a directory, sorted by their bytes.
+inline std::vector<std::string> entriesOf(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Sets the whole locale for a scope; the program takes it from the environment.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
+    ok_ = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~LocaleScope() { std::setlocale(LC_ALL, previous_.c_str()); }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string previous_;
+  bool ok_{false};
+};
+
+// Root reads and writes whatever the permissions say, so as root the check runs
+// in a child that has given root up; its failures are reported by the child and
+// make it exit non-zero. The working directory is opened to the child's user.
+template <class Check>
+void runWithoutRoot(Check check) {
+  if (geteuid() != 0) {
+    check();
+    return;
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool dropped = chmod(".", 0777) == 0 && chmod("Eleves", 0755) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+    if (dropped) check();
+    _exit(dropped && !::testing::Test::HasFailure() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged check failed (see above)";
+}
+
+// The window with its data directory, and the pupil's ways of reaching this code.
+class PlayersTest : public testing_support::FormTest {
+ protected:
+  std::string pupilPath(const std::string& name) const { return dataDirectory + name; }
+  void putPupilFile(const std::string& name, const std::string& content) { writeBytes(pupilPath(name), content); }
+  std::string pupilFile(const std::string& name) const { return readBytes(pupilPath(name)); }
+
+  // The pupil types or picks a name in the combo box: the change handler loads it.
+  void choose(const std::string& name) { form->ComboBox1->userSetText(name); }
+
+  void registerPupil(const std::string& name) {
+    form->Edit2->setText(name);
+    form->Button5->click();
+  }
+
+  // A game ends with this many points, recorded as the end of the clock would.
+  void endGame(std::int32_t points) {
+    score = points;
+    widgets::dispatch([this] { form->sauveResultat(); });
+  }
+
+  std::string lastError() const { return presenter.errors.empty() ? std::string() : presenter.errors.back(); }
+};
+
+}  // namespace players_testing

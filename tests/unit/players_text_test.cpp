@@ -1,0 +1,119 @@
+// The pure rules of the player files: lines, dates, result lines, pupil order.
+#include <gtest/gtest.h>
+
+#include "players/player_text.h"
+#include "players/pupil_list.h"
+#include "players_support.h"
+
+namespace {
+
+using players_testing::LocaleScope;
+
+std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string_view line : splitLines(text)) out.emplace_back(line);
+  return out;
+}
+
+TEST(SplitLines, EndsLinesAtLineFeedCarriageReturnOrBoth) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"\r", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {std::string("x\x1Ay\nz", 5), {std::string("x\x1Ay", 3), "z"}},
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines(c.text), c.expected) << "text: " << c.text;
+}
+
+TEST(SplitLines, HasNoLengthLimit) {
+  const std::string longLine(3'000'000, 'x');
+  const auto got = lines(longLine + "\r\nfin");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], longLine);
+  EXPECT_EQ(got[1], "fin");
+}
+
+TEST(PlayerFileContent, NewAndRewrittenFilesEndEveryLineWithOneLineFeed) {
+  EXPECT_EQ(newPlayerFileContent("1"), "Ton niveau :\n1\nTes résultats :\n");
+  EXPECT_EQ(rewrittenPlayerFileContent(-2, {"Ton niveau :", "7", "Tes résultats :", "", "old"}, "new"),
+            "Ton niveau :\n-2\nTes résultats :\n\nold\nnew\n");
+  // Fewer than three loaded lines: nothing to copy.
+  EXPECT_EQ(rewrittenPlayerFileContent(4, {"Ton niveau :", "3"}, "r"), "Ton niveau :\n4\nr\n");
+  EXPECT_EQ(rewrittenPlayerFileContent(1, {}, "r"), "Ton niveau :\n1\nr\n");
+}
+
+TEST(ResultDate, DayMonthAndTwoDigitYearWithoutLeadingZeros) {
+  struct Case {
+    int day, month, year;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {5, 3, 2010, "5-3-10"}, {12, 11, 2009, "12-11-09"}, {7, 1, 2010, "7-1-10"},
+      {31, 12, 2000, "31-12-00"}, {1, 1, 2105, "1-1-05"},
+  };
+  for (const Case& c : cases) {
+    std::tm date{};
+    date.tm_mday = c.day;
+    date.tm_mon = c.month - 1;
+    date.tm_year = c.year - 1900;
+    EXPECT_EQ(resultDate(date), c.expected);
+  }
+}
+
+TEST(ResultDate, IgnoresTheLocale) {
+  LocaleScope french("fr_FR.UTF-8");
+  ASSERT_TRUE(french.ok()) << "fr_FR.UTF-8 is missing: run scripts/install-deps.sh";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(todayResultDate(), resultDate(local));
+}
+
+TEST(ResultLine, JoinsItsPiecesExactly) {
+  EXPECT_EQ(resultLine("7-1-10", 3, 20, 109, 12), "7-1-10 -> Niveau 3. Nombres 20 à 109 : 12 point(s).");
+  EXPECT_EQ(resultLine("1-1-00", -2, 50, 109, 1), "1-1-00 -> Niveau -2. Nombres 50 à 109 : 1 point(s).");
+}
+
+TEST(SortPupilNames, IgnoresCaseAndFollowsTheLocale) {
+  struct Case {
+    const char* locale;
+    std::vector<std::string> expected;
+  };
+  // Under French, É sorts with E; under C.UTF-8 it sorts by code point, after z.
+  const Case cases[] = {
+      {"fr_FR.UTF-8", {"adam", "Adèle", "Émile", "ZOÉ", "Zoé", "zoé"}},
+      {"C.UTF-8", {"adam", "Adèle", "ZOÉ", "Zoé", "zoé", "Émile"}},
+  };
+  for (const Case& c : cases) {
+    LocaleScope scope(c.locale);
+    ASSERT_TRUE(scope.ok()) << c.locale << " is missing: run scripts/install-deps.sh";
+    std::vector<std::string> names = {"Zoé", "Émile", "adam", "ZOÉ", "Adèle", "zoé"};
+    sortPupilNames(names);
+    EXPECT_EQ(names, c.expected) << c.locale;
+  }
+}
+
+TEST(SortPupilNames, TakesNamesThatAreNotUtf8) {
+  LocaleScope scope("C.UTF-8");
+  std::vector<std::string> names = {"b", std::string("\xff\xfe", 2), "A", std::string("a\xc3", 2)};
+  sortPupilNames(names);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[0], "A");
+}
+
+}  // namespace
