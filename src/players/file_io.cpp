@@ -1,0 +1,115 @@
+#include "players/file_io.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "widgets/errors.h"
+
+using widgets::EInOutError;
+
+std::string fileErrorText(int error) {
+  switch (error) {
+    case ENOENT: return "File not found";
+    case ENOTDIR: return "Path not found";
+    case EACCES:
+    case EPERM: return "Access denied";
+    case ENOSPC:
+    case EDQUOT: return "Disk full";
+    case EISDIR: return "Is a directory";
+    case ENAMETOOLONG: return "File name too long";
+    case EROFS: return "Read-only file system";
+    case EMFILE:
+    case ENFILE: return "Too many open files";
+    case ENOMEM: return "Out of memory";
+    case EIO: return "Input/output error";
+    case ELOOP: return "Too many symbolic links";
+    default: return g_strerror(error);
+  }
+}
+
+namespace {
+
+// GLib reports its file errors by its own codes; bring them back to errno.
+int errnoOf(const GError* error) {
+  if (error->domain != G_FILE_ERROR) return 0;
+  switch (error->code) {
+    case G_FILE_ERROR_NOENT: return ENOENT;
+    case G_FILE_ERROR_NOTDIR: return ENOTDIR;
+    case G_FILE_ERROR_ACCES: return EACCES;
+    case G_FILE_ERROR_PERM: return EPERM;
+    case G_FILE_ERROR_NOSPC: return ENOSPC;
+    case G_FILE_ERROR_ISDIR: return EISDIR;
+    case G_FILE_ERROR_NAMETOOLONG: return ENAMETOOLONG;
+    case G_FILE_ERROR_ROFS: return EROFS;
+    case G_FILE_ERROR_MFILE: return EMFILE;
+    case G_FILE_ERROR_NFILE: return ENFILE;
+    case G_FILE_ERROR_NOMEM: return ENOMEM;
+    case G_FILE_ERROR_IO: return EIO;
+    case G_FILE_ERROR_LOOP: return ELOOP;
+    case G_FILE_ERROR_EXIST: return EEXIST;
+    default: return 0;
+  }
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void failWith(int error) { throw EInOutError(fileErrorText(error)); }
+
+}  // namespace
+
+std::string readWholeFile(const std::string& path) {
+  if (path.find('\0') != std::string::npos) failWith(ENOENT);
+  // Non-blocking, so that opening a pipe with no writer returns at once.
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) failWith(errno);
+  struct stat info;
+  if (fstat(file.get(), &info) != 0) failWith(errno);
+  if (S_ISDIR(info.st_mode)) failWith(EISDIR);
+  if (!S_ISREG(info.st_mode)) throw EInOutError("Not a regular file");
+
+  std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failWith(errno);
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+void replaceFileContent(const std::string& path, const std::string& content) {
+  if (path.find('\0') != std::string::npos) failWith(ENOENT);
+  GError* error = nullptr;
+  // GLib writes a temporary file in the same directory, fsyncs it, renames it over
+  // the target and fsyncs the directory; on failure it removes the temporary file.
+  const bool written = g_file_set_contents_full(
+      path.c_str(), content.data(), static_cast<gssize>(content.size()),
+      static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0666,
+      &error);
+  if (written) return;
+  const int code = errnoOf(error);
+  std::string text = code != 0 ? fileErrorText(code) : std::string(error->message);
+  g_error_free(error);
+  throw EInOutError(text);
+}
