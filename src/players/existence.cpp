@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+bool isPlainFileName(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
 bool playerFileExists(const std::string& directory, const std::string& name) {
-  if (name.find('/') != std::string::npos) return false;
+  if (!isPlainFileName(name)) return false;
   struct stat info;
   return lstat((directory + name).c_str(), &info) == 0;
 }

@@ -5,3 +5,7 @@
 // any kind (a sub-directory, ".", ".." and the empty name pass too). A name with
 // "/" would reach outside the directory: it never passes.
 bool playerFileExists(const std::string& directory, const std::string& name);
+
+// Whether a name can stand for one file in the data directory: no "/" (it would
+// reach outside) and no NUL byte (it would cut the path short).
+bool isPlainFileName(const std::string& name);
