@@ -1,6 +1,38 @@
-// Not built yet: these routines do nothing until their issue lands.
+// The list of registered pupils, and registration.
 #include "app/form1.h"
+#include "engine/game_state.h"
+#include "players/existence.h"
+#include "players/pupil_list.h"
 
-void TForm1::Toutdebut() {}
-void TForm1::Button5Click(Component&) {}
-void TForm1::Edit2DblClick(Component&) {}
+namespace {
+// The path may not pass 255 bytes, and the data directory takes 15 of them.
+constexpr std::size_t longestName = 240;
+}  // namespace
+
+void TForm1::Toutdebut() {
+  makeDirectoriesAlong(dossier);
+  ComboBox1->clearItems();
+  ComboBox1->setText("Qui joue ?");
+  DirectoryEntries entries = listDirectory(dossier);
+  for (const std::string& name : entries.directories) ListBox2->addItem(name);
+  // Sorted once, all names in: the list can hold many thousands.
+  sortPupilNames(entries.others);
+  ComboBox1->setItems(std::move(entries.others));
+}
+
+void TForm1::Button5Click(Component&) {
+  const std::string nom = Edit2->text();
+  if (nom.empty()) return;
+  if (nom == " ") return;
+  if (nom == "Inscrire nouveau joueur ici.") return;
+  if (!isPlainFileName(nom)) return;
+  if (nom.size() > longestName) return;
+  if (playerFileExists(dossier, nom)) return;
+  inscrit(nom, "1", dossier);
+  Toutdebut();
+}
+
+void TForm1::Edit2DblClick(Component&) {
+  Edit2->setText("");
+  Edit2->setFocus();
+}
