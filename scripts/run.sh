@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Zedix into build/ and starts it.
+# The program keeps the pupils' files in ./Eleves/TAVEX/ under the directory it is
+# started from, so it runs in the caller's working directory: start this script
+# from the folder where the class's data should live.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+bash "$ROOT/scripts/install-deps.sh"
+cmake -S "$ROOT" -B "$ROOT/build" >/dev/null
+cmake --build "$ROOT/build" --target zedix -j 2
+exec "$ROOT/build/zedix"
