@@ -1,0 +1,91 @@
+// The exercise engine without a display: one draw and its display at each level
+// (with the draw's average number of attempts), and one tick of the game clock.
+//
+//     build/bench/engine_bench
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/form1.h"
+#include "engine/game_state.h"
+#include "engine/levels.h"
+#include "engine/random.h"
+#include "widgets/application.h"
+
+namespace {
+
+// The main window as the program makes it, headless, created once.
+TForm1& window() {
+  static std::unique_ptr<TForm1> form = [] {
+    widgets::Application::instance().initializeHeadless();
+    auto made = std::make_unique<TForm1>();
+    Form1 = made.get();
+    widgets::Application::instance().createForm(*made);
+    made->showForm();
+    return made;
+  }();
+  return *form;
+}
+
+void BM_proposer(benchmark::State& state) {
+  TForm1& form = window();
+  niveau = static_cast<std::int32_t>(state.range(0));
+  form.leniveau();
+  // The program's own generator, counted: every call is one attempt.
+  std::mt19937 generator(12345u);
+  std::int64_t attempts = 0;
+  setRandomSource([&](std::int32_t range) {
+    ++attempts;
+    return std::uniform_int_distribution<std::int32_t>(0, range - 1)(generator);
+  });
+  for (auto _ : state) {
+    compteur += 1;
+    form.proposer();
+  }
+  setRandomSource(nullptr);
+  state.counters["attempts"] =
+      benchmark::Counter(static_cast<double>(attempts), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_proposer)->DenseRange(1, niveauMax)->Unit(benchmark::kMicrosecond);
+
+// Draws the gauge for the tick and the score over it; never reaches the end.
+void BM_Timer2Timer(benchmark::State& state) {
+  TForm1& form = window();
+  niveau = 3;
+  form.leniveau();
+  form.Timer2->setEnabled(true);
+  score = 12;
+  std::int32_t tick = 0;
+  for (auto _ : state) {
+    progression = tick;
+    tick = (tick + 1) % 99;
+    form.Timer2->tick();
+  }
+  form.Timer2->setEnabled(false);
+}
+BENCHMARK(BM_Timer2Timer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The window creates the data directory in the working directory: use a scratch one.
+  std::string scratch = (std::filesystem::temp_directory_path() / "zedix-bench-XXXXXX").string();
+  if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) return 1;
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  std::error_code ignored;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+  std::filesystem::remove_all(scratch, ignored);
+  return 0;
+}
