@@ -1,0 +1,206 @@
+// Faults for real: random bytes, a process killed while rewriting, a full disk.
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "players/file_io.h"
+#include "players/player_text.h"
+#include "players_support.h"
+
+namespace {
+
+using namespace players_testing;
+namespace fs = std::filesystem;
+
+class FaultTest : public PlayersTest {};
+
+// The lines of a file as a reader that knows nothing of our splitter sees them:
+// every ending made a line feed, then cut at line feeds.
+std::vector<std::string> referenceLines(std::string text) {
+  std::string unified;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      unified += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      unified += text[i];
+    }
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < unified.size()) {
+    std::size_t end = unified.find('\n', start);
+    if (end == std::string::npos) end = unified.size();
+    lines.push_back(unified.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string randomBytes(std::mt19937& random, std::size_t length) {
+  // Mostly the bytes that matter to the reader, some of anything.
+  static const char interesting[] = {'\r', '\n', '\x1A', '0', '1', '9', '-', '+', ' ', 'a', '\0'};
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto pick = random() % 4;
+    text += pick == 0 ? static_cast<char>(random() % 256) : interesting[random() % sizeof interesting];
+  }
+  return text;
+}
+
+TEST_F(FaultTest, RandomFilesLoadAndRewriteWithoutLosingALine) {
+  std::mt19937 random(20100107);
+  int loaded = 0, rewritten = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string content = randomBytes(random, random() % 200);
+    if (round % 2 == 0) content = "Ton niveau :\n" + std::to_string(int(random() % 20) - 5) + "\r\n" + content;
+    // A new file each round: truncating one file over and over waits on the disk.
+    const std::string name = "bob" + std::to_string(round);
+    putPupilFile(name, content);
+    presenter.errors.clear();
+    choose(name);
+    if (!presenter.errors.empty()) {
+      ASSERT_EQ(presenter.errors.size(), 1u);
+      // The conversion error quotes the level line (a NUL byte in it cuts the text).
+      EXPECT_EQ(presenter.errors[0].substr(0, 1), "\"") << presenter.errors[0];
+      EXPECT_EQ(form->ListBox1->count(), 0u);
+      EXPECT_FALSE(form->BitBtn1->enabled());
+      continue;
+    }
+    ++loaded;
+    const std::vector<std::string> lines = referenceLines(content);
+    ASSERT_EQ(form->ListBox1->items(), lines);
+    if (round % 30 != 0) continue;  // each rewrite waits for the disk
+
+    ++rewritten;
+    const std::int32_t points = static_cast<std::int32_t>(random() % 15) + 1;
+    const std::int32_t levelBefore = niveau;
+    dejaSauve = 0;
+    endGame(points);
+    ASSERT_TRUE(presenter.errors.empty()) << lastError();
+    std::string expected = "Ton niveau :\n" + std::to_string(points > 9 ? levelBefore + 1 : levelBefore) + "\n";
+    for (std::size_t i = 2; i < lines.size(); ++i) expected += lines[i] + "\n";
+    expected += resultLine(todayResultDate(), levelBefore, nmin, nmax, points) + "\n";
+    ASSERT_EQ(pupilFile(name), expected);
+  }
+  EXPECT_GT(loaded, 1000);
+  EXPECT_GT(rewritten, 40);
+}
+
+TEST_F(FaultTest, ProcessKilledWhileRewritingLeavesTheOldFileOrTheNew) {
+  // Big enough that a rewrite takes a while, of different sizes so that a mix of
+  // the two or a cut shows.
+  auto content = [](char c, std::size_t lines) {
+    std::string text = "Ton niveau :\n3\nTes résultats :\n";
+    for (std::size_t i = 0; i < lines; ++i) text += std::string(60, c) + "\n";
+    return text;
+  };
+  const std::string older = content('a', 30000), newer = content('b', 45000);
+  const std::string path = pupilPath("bob");
+  replaceFileContent(path, older);
+
+  std::mt19937 random(42);
+  int sawOlder = 0, sawNewer = 0;
+  for (int round = 0; round < 100; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        replaceFileContent(path, newer);
+        replaceFileContent(path, older);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string now = readBytes(path);
+    ASSERT_TRUE(now == older || now == newer) << "torn file of " << now.size() << " bytes in round " << round;
+    (now == older ? sawOlder : sawNewer) += 1;
+  }
+  // A kill can leave GLib's temporary file beside the player file; nothing else.
+  for (const std::string& name : entriesOf(dataDirectory))
+    EXPECT_TRUE(name == "bob" || name.rfind("bob.", 0) == 0) << name;
+  EXPECT_GT(sawOlder, 0);
+  EXPECT_GT(sawNewer, 0);
+}
+
+// A small file system mounted over the data directory, for as long as it lives.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& where) : where_(where) {
+    mounted_ = mount("tmpfs", where.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+    error_ = errno;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  int error() const { return error_; }
+
+  // Writes a filler file until nothing more fits.
+  void fill() {
+    const int fd = open((where_ + "/remplissage").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'z');
+    std::size_t chunk = block.size();
+    while (chunk > 0) {
+      if (write(fd, block.data(), chunk) < 0) chunk /= 2;
+    }
+    close(fd);
+  }
+  void makeRoom() { fs::remove(where_ + "/remplissage"); }
+
+ private:
+  std::string where_;
+  bool mounted_{false};
+  int error_{0};
+};
+
+TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
+  SmallDisk disk("Eleves/TAVEX");
+  if (!disk.mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(disk.error())
+                 << "): the full-disk case needs root or CAP_SYS_ADMIN";
+
+  registerPupil("bob");
+  std::string content = "Ton niveau :\n4\nTes résultats :\n";
+  for (int i = 0; i < 300; ++i) content += "1-1-10 -> Niveau 4. Nombres 20 à 109 : 5 point(s).\n";
+  putPupilFile("bob", content);
+  choose("bob");
+  ASSERT_TRUE(presenter.errors.empty()) << lastError();
+  disk.fill();
+
+  endGame(11);
+  ASSERT_EQ(presenter.errors.size(), 1u);
+  EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Disk full"));
+  EXPECT_EQ(pupilFile("bob"), content);
+  EXPECT_EQ(niveau, 4);
+  EXPECT_EQ(score, 11);
+  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{"bob", "remplissage"}));
+
+  // A registration on the full disk leaves no half-made pupil.
+  registerPupil("carole");
+  EXPECT_EQ(presenter.errors.size(), 2u);
+  EXPECT_FALSE(fs::exists(pupilPath("carole")));
+
+  // Once there is room again, the same game is recorded, raised once.
+  disk.makeRoom();
+  widgets::dispatch([this] { form->FormClose(*form); });
+  EXPECT_EQ(presenter.errors.size(), 2u) << lastError();
+  EXPECT_EQ(niveau, 5);
+  EXPECT_EQ(pupilFile("bob"),
+            "Ton niveau :\n5\n" + content.substr(content.find("Tes")) +
+                resultLine(todayResultDate(), 4, nmin, nmax, 11) + "\n");
+}
+
+}  // namespace
