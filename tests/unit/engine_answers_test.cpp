@@ -150,6 +150,13 @@ TEST_F(AnswersTest, EachJumpIsJudgedAgainstTheBoxesBesideIt) {
     EXPECT_EQ(form->Edit3->color(), 12319716);  // the tens are never coloured
     EXPECT_EQ(form->Edit4->color(), 14417082);
   }
+  // The first jump goes from whatever start number the box shows.
+  box(9).setText("65");
+  fillZ("70", "120", "5", "50", "3");
+  form->BitBtn5->click();
+  EXPECT_EQ(form->Edit6->color(), pink);
+  box(9).setText("67");
+
   // Red jumps do not stand in the way of the point.
   fillZ("0", "0", "0", "0", "0");
   answer("56");
