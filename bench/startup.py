@@ -6,7 +6,8 @@ For each program, over repeated runs taken in turn (zedix, bare, zedix, ...):
     pixels of the window, polled straight from the X server, all show their final
     colours (zedix: the violet margin, the entry panel, the pupil list and the logo;
     bare window: its background; bare window with text: also a pixel of the text);
-  - peak memory: the child's maximum resident set size (getrusage via wait4).
+  - peak memory: the child's maximum resident set size (getrusage via wait4);
+  - CPU time (user + system) of the whole run, start-up to exit, for reference.
 Prints the medians and the ratios zedix / bare window. The bare window with one
 line of text is shown for reference: it is what any window with text pays for the
 font machinery (fontconfig, FreeType, Pango), which the empty window never loads.
@@ -104,7 +105,7 @@ class Program:
         self.text_spot = text_spot  # add a pixel of the centred text, found at calibration
         self.where = None       # window position, learnt by the calibration run
         self.colours = None     # final colour of each spot
-        self.times, self.rss = [], []
+        self.times, self.rss, self.cpu = [], [], []
 
     def start(self, env):
         workdir = tempfile.mkdtemp(prefix="zedix-bench-")  # zedix makes its data directory here
@@ -120,6 +121,7 @@ class Program:
         finally:
             subprocess.run(["rm", "-rf", workdir])
         proc.returncode = status
+        self.last_cpu = usage.ru_utime + usage.ru_stime
         return usage.ru_maxrss  # KiB
 
     def calibrate(self, screen, env):
@@ -154,6 +156,7 @@ class Program:
         if record:
             self.times.append(elapsed)
             self.rss.append(rss)
+            self.cpu.append(self.last_cpu)
 
 
 def main():
@@ -191,16 +194,18 @@ def main():
     def mib(values):
         return statistics.median(values) / 1024
 
-    print(f"{args.runs} runs each, medians (min-max); first painted frame, peak RSS")
+    print(f"{args.runs} runs each; medians (min-max)")
     print()
-    print("| program | start to first frame (ms) | peak memory (MiB) |")
-    print("|---|---|---|")
+    print("| program | start to first frame (ms) | peak memory (MiB) | CPU, whole run (ms) |")
+    print("|---|---|---|---|")
     for p in programs:
         print(f"| {p.label} | {ms(p.times):.1f} ({min(p.times) * 1000:.1f}-{max(p.times) * 1000:.1f}) "
-              f"| {mib(p.rss):.1f} ({min(p.rss) / 1024:.1f}-{max(p.rss) / 1024:.1f}) |")
+              f"| {mib(p.rss):.1f} ({min(p.rss) / 1024:.1f}-{max(p.rss) / 1024:.1f}) | {ms(p.cpu):.0f} |")
     time_ratio = ms(zedix.times) / ms(bare.times)
     rss_ratio = mib(zedix.rss) / mib(bare.rss)
-    print(f"| ratio zedix / bare | {time_ratio:.2f} (target at most 1.6) | {rss_ratio:.2f} (target at most 1.5) |")
+    cpu_ratio = ms(zedix.cpu) / ms(bare.cpu)
+    print(f"| ratio zedix / bare window | {time_ratio:.2f} (target at most 1.6) "
+          f"| {rss_ratio:.2f} (target at most 1.5) | {cpu_ratio:.2f} |")
 
 
 if __name__ == "__main__":
