@@ -65,14 +65,16 @@ run_ctest() {
 
 # 1. The program, the unit tests and the benchmarks.
 section "build (build/: program, unit tests, benchmarks)"
+program_ok=0
 if configure_and_build "$BUILD" "$LOGS/build.log"; then
   summary+=("  build: ok")
+  program_ok=1
   section "unit tests"
   run_ctest "unit tests" "$BUILD"
-  build_ok=1
 else
   record "build FAILED" 0 1 0
-  build_ok=0
+  # The end-to-end tests need only the program: run them if it builds on its own.
+  cmake --build "$BUILD" --target zedix -j "$JOBS" >>"$LOGS/build.log" 2>&1 && program_ok=1
 fi
 
 # 2. The unit tests under the sanitizers. fontconfig keeps its caches until exit:
@@ -97,8 +99,8 @@ export ZEDIX_BINARY="$BUILD/zedix"
 export ZEDIX_E2E_ARTIFACTS="$BUILD/e2e-artifacts"
 shopt -s nullglob
 e2e_scripts=("$ROOT"/tests/e2e/test_*.py)
-if [ "$build_ok" -ne 1 ]; then
-  echo "end-to-end tests not run: the build failed"
+if [ "$program_ok" -ne 1 ]; then
+  echo "end-to-end tests not run: the program does not build"
 elif [ "${#e2e_scripts[@]}" -eq 0 ]; then
   echo "no end-to-end test scripts"
 else
