@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "widgets/errors.h"
@@ -73,7 +74,8 @@ class FileDescriptor {
 
 }  // namespace
 
-std::string readWholeFile(const std::string& path) {
+void readFileInChunks(const std::string& path, const std::function<void(std::string_view)>& take,
+                      std::size_t chunkSize) {
   if (path.find('\0') != std::string::npos) failWith(ENOENT);
   // Non-blocking, so that opening a pipe with no writer returns at once.
   FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -83,19 +85,20 @@ std::string readWholeFile(const std::string& path) {
   if (S_ISDIR(info.st_mode)) failWith(EISDIR);
   if (!S_ISREG(info.st_mode)) throw EInOutError("Not a regular file");
 
-  std::string content;
-  content.reserve(static_cast<std::size_t>(info.st_size));
+  // A small buffer used over and over stays in the cache, where one of the file's
+  // size would not. On the stack: a large heap block would make malloc consolidate
+  // the many small blocks that the list of the previous load has just freed.
   char buffer[65536];
+  const std::size_t size = std::min(chunkSize, sizeof buffer);
   for (;;) {
-    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    const ssize_t got = read(file.get(), buffer, size);
     if (got < 0) {
       if (errno == EINTR) continue;
       failWith(errno);
     }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+    if (got == 0) return;
+    take(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
-  return content;
 }
 
 void replaceFileContent(const std::string& path, const std::string& content) {

@@ -1,4 +1,6 @@
 // A pupil's file: its creation at registration and its loading into ListBox1.
+#include <exception>
+
 #include "app/form1.h"
 #include "engine/game_state.h"
 #include "players/existence.h"
@@ -7,6 +9,26 @@
 #include "widgets/errors.h"
 
 using widgets::intToStr;
+
+namespace {
+
+// Empties a list that a failed load had begun to fill: it must never show, or be
+// written back as, part of a file.
+class EmptyOnFailure {
+ public:
+  explicit EmptyOnFailure(widgets::ListBox& list) : list_(list) {}
+  ~EmptyOnFailure() {
+    if (std::uncaught_exceptions() > exceptionsAtStart_) list_.clear();
+  }
+  EmptyOnFailure(const EmptyOnFailure&) = delete;
+  EmptyOnFailure& operator=(const EmptyOnFailure&) = delete;
+
+ private:
+  widgets::ListBox& list_;
+  int exceptionsAtStart_{std::uncaught_exceptions()};
+};
+
+}  // namespace
 
 void TForm1::inscrit(const std::string& nom, const std::string& niveauTexte, const std::string& repertoire) {
   // Written whole or not at all: a failed registration leaves no half-made pupil.
@@ -21,16 +43,34 @@ void TForm1::chargeinfos() {
   // Until the file is loaded, no game may be played: recording one would rewrite
   // the file from an empty list and lose its results.
   BitBtn1->setEnabled(false);
-  const std::string contenu = readWholeFile(dossier + joueur);
-  const std::vector<std::string_view> lignes = splitLines(contenu);
-  // Reading past the last line gives an empty line.
-  ligne = lignes.size() > 0 ? lignes[0] : std::string_view();
-  ligne = lignes.size() > 1 ? lignes[1] : std::string_view();
-  niveau = widgets::strToInt(ligne);
-  for (std::string_view lu : lignes) {
-    ligne = lu;
-    ListBox1->addItem(ligne);
+  EmptyOnFailure emptyOnFailure(*ListBox1);
+  // One pass over the file. The level line is converted before any line goes into
+  // the list, so that a bad level leaves the list empty.
+  std::string premiere;
+  std::int32_t niveauLu = 0;
+  std::size_t lues = 0;
+  auto lire = [&](std::string_view lue) {
+    ligne.assign(lue);
+    if (lues == 0) {
+      premiere = ligne;
+    } else {
+      if (lues == 1) {
+        niveauLu = widgets::strToInt(ligne);
+        ListBox1->addItem(premiere);
+      }
+      ListBox1->addItem(ligne);
+    }
+    ++lues;
+  };
+  LineSplitter lignes;
+  readFileInChunks(dossier + joueur, [&](std::string_view morceau) { lignes.feed(morceau, lire); });
+  lignes.finish(lire);
+  if (lues < 2) {
+    // Reading past the last line gives an empty line.
+    ligne.clear();
+    niveauLu = widgets::strToInt(ligne);
   }
+  niveau = niveauLu;
   BitBtn1->setEnabled(true);
   Form1->setCaption(" Zedix. Tu es " + joueur + " et tu joues au niveau " + intToStr(niveau) + ".");
 }

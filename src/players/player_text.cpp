@@ -1,22 +1,24 @@
 #include "players/player_text.h"
 
+#include <cstring>
+
 #include "widgets/errors.h"
 
 using widgets::intToStr;
 
+std::size_t nextByte(std::string_view text, char c, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  const void* found = std::memchr(text.data() + from, c, text.size() - from);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+}
+
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
+  LineSplitter splitter;
+  splitter.feed(text, [&lines](std::string_view line) { lines.push_back(line); });
+  // Fed in one chunk, a last line without an ending is the tail of the text: view
+  // it there rather than in the splitter, which goes away.
+  splitter.finish([&](std::string_view line) { lines.push_back(text.substr(text.size() - line.size())); });
   return lines;
 }
 

@@ -23,29 +23,6 @@ namespace fs = std::filesystem;
 
 class FaultTest : public PlayersTest {};
 
-// The lines of a file as a reader that knows nothing of our splitter sees them:
-// every ending made a line feed, then cut at line feeds.
-std::vector<std::string> referenceLines(std::string text) {
-  std::string unified;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      unified += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      unified += text[i];
-    }
-  }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < unified.size()) {
-    std::size_t end = unified.find('\n', start);
-    if (end == std::string::npos) end = unified.size();
-    lines.push_back(unified.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string randomBytes(std::mt19937& random, std::size_t length) {
   // Mostly the bytes that matter to the reader, some of anything.
   static const char interesting[] = {'\r', '\n', '\x1A', '0', '1', '9', '-', '+', ' ', 'a', '\0'};

@@ -45,6 +45,20 @@ TEST_F(PlayerFileTest, RewriteNormalisesEndingsAndKeepsEveryLine) {
   EXPECT_EQ(pupilFile("bob"), "Ton niveau :\n3\nTes résultats :\n\n1-1-10 -> a\x1A" "b\nfin\n" + line + "\n");
 }
 
+TEST_F(PlayerFileTest, LargeFileLoadsWhole) {
+  // Endings across the reader's 64 KiB chunks, and one line longer than a chunk.
+  std::string content = "Ton niveau :\r\n7\r\nTes résultats :\r\n";
+  content += std::string(65536 - content.size() - 1, 'x') + "\r\n";
+  content += std::string(200000, 'y') + "\r";
+  content += std::string(65536 * 5 - content.size() - 1, 'z') + "\r\n";
+  for (int i = 0; i < 5000; ++i) content += "1-1-10 -> Niveau 7. Nombres 20 à 109 : " + std::to_string(i) + " point(s).\n";
+  putPupilFile("bob", content);
+  choose("bob");
+  ASSERT_TRUE(presenter.errors.empty()) << lastError();
+  EXPECT_EQ(niveau, 7);
+  EXPECT_EQ(form->ListBox1->items(), referenceLines(content));
+}
+
 TEST_F(PlayerFileTest, TwoLineFileLosesNothingAcrossTwoRewrites) {
   putPupilFile("bob", "Ton niveau :\n2\n");
   choose("bob");

@@ -30,6 +30,29 @@ inline void writeBytes(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
+// The lines of a file as a reader that knows nothing of our splitter sees them:
+// every ending made a line feed, then cut at line feeds.
+inline std::vector<std::string> referenceLines(const std::string& text) {
+  std::string unified;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      unified += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      unified += text[i];
+    }
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < unified.size()) {
+    std::size_t end = unified.find('\n', start);
+    if (end == std::string::npos) end = unified.size();
+    lines.push_back(unified.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // The names in a directory, sorted by their bytes.
 inline std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> names;

@@ -1,6 +1,8 @@
 // The pure rules of the player files: lines, dates, result lines, pupil order.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "players/player_text.h"
 #include "players/pupil_list.h"
 #include "players_support.h"
@@ -38,6 +40,25 @@ TEST(SplitLines, EndsLinesAtLineFeedCarriageReturnOrBoth) {
       {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
   };
   for (const Case& c : cases) EXPECT_EQ(lines(c.text), c.expected) << "text: " << c.text;
+}
+
+TEST(LineSplitter, GivesTheSameLinesWhateverTheChunks) {
+  // Endings cut between chunks: CR | LF, a lone CR last in a chunk, long lines.
+  std::mt19937 random(7);
+  const char bytes[] = {'\r', '\n', 'a', '\x1A'};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) text += bytes[random() % 4];
+    for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
+      LineSplitter splitter;
+      std::vector<std::string> got;
+      auto keep = [&got](std::string_view line) { got.emplace_back(line); };
+      for (std::size_t at = 0; at < text.size(); at += chunk) splitter.feed(std::string_view(text).substr(at, chunk), keep);
+      splitter.finish(keep);
+      ASSERT_EQ(got, players_testing::referenceLines(text)) << "chunks of " << chunk;
+    }
+  }
 }
 
 TEST(SplitLines, HasNoLengthLimit) {
