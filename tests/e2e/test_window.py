@@ -83,7 +83,9 @@ def entry_screen_asks_who_plays_with_jouer_disabled(app):
     assert app.combo_text() == "Qui joue ?"
     assert not app.is_sensitive("Jouer", "push button"), "Jouer is enabled before a pupil is chosen"
     assert app.is_sensitive("Inscrire", "push button")
-    assert not app.is_showing("Commencer", "push button"), "Commencer is shown on the entry screen"
+    # A hidden control may have no widget yet: absent counts as not shown.
+    showing = [n.name for n in app.nodes("push button", showing_only=True)]
+    assert "Commencer" not in showing, "Commencer is shown on the entry screen"
     labels = app.label_texts()
     assert 'Après avoir complété le "Z", indiquer la différence entre les deux nombres donnés.' in labels
     texts = [text for _, text in app.find_text_boxes(showing_only=True)]

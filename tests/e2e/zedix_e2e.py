@@ -396,7 +396,9 @@ def send_wm_delete(wid):
         message = event.ClientMessage(window=window, client_type=protocols,
                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=X.NoEventMask)
-        d.flush()
+        # A round trip, not a flush: closing the connection right after a flush
+        # now and then loses the message.
+        d.sync()
     finally:
         d.close()
 
