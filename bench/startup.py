@@ -88,7 +88,7 @@ class Screen:
         window.send_event(event.ClientMessage(window=window, client_type=protocols,
                                               data=(32, [delete, self.X.CurrentTime, 0, 0, 0])),
                           event_mask=self.X.NoEventMask)
-        self.display.flush()
+        self.display.sync()  # a flush alone now and then loses the message
 
 
 def wait_for(predicate, timeout, what):
