@@ -101,10 +101,13 @@ void ComboBox::scheduleItemsSync() {
   if (peer_ && !syncSource_) syncSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, ComboPeer::sync, this, nullptr);
 }
 
+// A fresh store, filled before the combo box sees it: refilling the store it
+// watches costs a signal and a relayout per name.
 void ComboBox::syncItems() {
-  GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(peer_)));
-  gtk_list_store_clear(store);
+  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
   for (const std::string& item : items_) gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.c_str(), -1);
+  gtk_combo_box_set_model(GTK_COMBO_BOX(peer_), GTK_TREE_MODEL(store));
+  g_object_unref(store);
 }
 
 GtkWidget* ComboBox::makePeer() {

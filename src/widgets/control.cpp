@@ -49,6 +49,11 @@ void Control::setLeft(int left) { setBounds(left, top_, width_, height_); }
 void Control::setVisible(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
+  if (visible_ && !peer_ && peerPending_) {
+    peerPending_ = false;
+    createPeers();
+    if (Form* owner = form()) owner->peersAdded(parent_);
+  }
   if (!peer_) return;
   if (visible_) {
     gtk_widget_show(peer_);
@@ -100,6 +105,12 @@ void Control::peerFocusIn() {
 }
 
 void Control::createPeers() {
+  // A hidden control gets its peer when first shown: the window appears sooner
+  // without the widgets (and fonts) of panels that no one sees yet.
+  if (!visible_ && parent_) {
+    peerPending_ = true;
+    return;
+  }
   if (!peer_) {
     peer_ = makePeer();
     if (parent_ && parent_->childContainer()) {

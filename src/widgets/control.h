@@ -83,6 +83,7 @@ class Control : public Component {
   void restackSiblings();
 
   GtkWidget* peer_{nullptr};
+  bool peerPending_{false};
 
  private:
   Control* parent_;

@@ -226,24 +226,32 @@ void Form::applyColor() {
 
 void Form::createWindow() {
   createPeers();
-  // The tab order of each container, lowest first.
-  std::vector<Control*> containers{this};
+  setFocusChain(this);
   for (auto& owned : owned_)
-    if (auto* panel = dynamic_cast<Panel*>(owned.get())) containers.push_back(panel);
-  for (Control* container : containers) {
-    std::vector<Control*> ordered;
-    for (Control* child : container->children())
-      if (child->tabOrder() >= 0) ordered.push_back(child);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
-    GList* chain = nullptr;
-    for (Control* child : ordered) chain = g_list_append(chain, child->peer());
-    GtkWidget* target = container == this ? client_ : container->peer();
-    gtk_container_set_focus_chain(GTK_CONTAINER(target), chain);
-    g_list_free(chain);
-  }
+    if (auto* panel = dynamic_cast<Panel*>(owned.get()); panel && panel->peer()) setFocusChain(panel);
   for (auto& owned : owned_)
     if (auto* timer = dynamic_cast<Timer*>(owned.get())) timer->attachToMainLoop();
+}
+
+void Form::peersAdded(Control* container) {
+  if (container) setFocusChain(container);
+  for (auto& owned : owned_)
+    if (auto* panel = dynamic_cast<Panel*>(owned.get()); panel && panel->peer()) setFocusChain(panel);
+}
+
+// The tab order of a container's children that have peers, lowest first.
+void Form::setFocusChain(Control* container) {
+  GtkWidget* target = container == this ? client_ : container->peer();
+  if (!target) return;
+  std::vector<Control*> ordered;
+  for (Control* child : container->children())
+    if (child->tabOrder() >= 0 && child->peer()) ordered.push_back(child);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+  GList* chain = nullptr;
+  for (Control* child : ordered) chain = g_list_append(chain, child->peer());
+  gtk_container_set_focus_chain(GTK_CONTAINER(target), chain);
+  g_list_free(chain);
 }
 
 }  // namespace widgets

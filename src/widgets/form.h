@@ -62,6 +62,8 @@ class Form : public Control {
 
   // Builds the GTK window and every peer (with a display only).
   void createWindow();
+  // Peers were made late inside a container: its tab order takes them in.
+  void peersAdded(Control* container);
 
  protected:
   GtkWidget* makePeer() override;
@@ -71,6 +73,7 @@ class Form : public Control {
  private:
   template <class T>
   T& own(std::unique_ptr<T> component);
+  void setFocusChain(Control* container);
 
   std::string caption_;
   std::vector<std::unique_ptr<Component>> owned_;

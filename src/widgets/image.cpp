@@ -2,13 +2,32 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
+
 #include "widgets/errors.h"
 
 namespace widgets {
 
+namespace {
+// The format from the file's first bytes. Naming it to gdk-pixbuf spares the
+// content-type guessing, which loads the whole MIME database at start-up.
+const char* formatOf(const unsigned char* data, std::size_t size) {
+  if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return "png";
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return "bmp";
+  if (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 1 && data[3] == 0) return "ico";
+  return nullptr;
+}
+}  // namespace
+
 GdkPixbuf* decodePicture(const unsigned char* data, std::size_t size) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GError* error = nullptr;
+  const char* format = formatOf(data, size);
+  GdkPixbufLoader* loader = format ? gdk_pixbuf_loader_new_with_type(format, &error) : gdk_pixbuf_loader_new();
+  if (!loader) {
+    std::string message = error ? error->message : "Unknown picture format";
+    if (error) g_error_free(error);
+    throw EInOutError(message);
+  }
   const bool written = gdk_pixbuf_loader_write(loader, data, size, &error);
   const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr);
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;

@@ -54,7 +54,10 @@ std::string displayText(const std::string& text) {
 
 TextSize measureText(const Font& font, const std::string& text) {
   // One context for the whole run: building one costs more than the measure.
+  // With a display, the screen's own context: the fonts it loads to measure are
+  // the ones the controls then draw with, instead of a second set.
   static PangoContext* context = [] {
+    if (gdk_display_get_default()) return gdk_pango_context_get();
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* made = pango_font_map_create_context(map);
     pango_cairo_context_set_resolution(made, 96.0);
