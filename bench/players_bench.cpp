@@ -129,7 +129,7 @@ void BM_rewrite(benchmark::State& state) {
   form.chargeinfos();
   const std::string line = resultLine("7-1-10", 3, 20, 109, 12);
   for (auto _ : state)
-    replaceFileContent(dossier + "copie", rewrittenPlayerFileContent(niveau, form.ListBox1->items(), line));
+    replaceFileContent(dossier + "copie", rewrittenPlayerFileContent(niveau, form.ListBox1->itemViews(), line));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data().bytes()));
 }
 BENCHMARK(BM_rewrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -26,7 +26,7 @@ std::string newPlayerFileContent(const std::string& levelText) {
   return "Ton niveau :\n" + levelText + "\nTes résultats :\n";
 }
 
-std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std::string>& loadedLines,
+std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
                                        const std::string& resultLine) {
   std::size_t size = 32 + resultLine.size();
   for (std::size_t i = 2; i < loadedLines.size(); ++i) size += loadedLines[i].size() + 1;

@@ -32,7 +32,7 @@ std::string newPlayerFileContent(const std::string& levelText);
 
 // A rewritten file: the heading and the level, the older lines (the items after
 // the first two of the loaded file), then the new result line.
-std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std::string>& loadedLines,
+std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
                                        const std::string& resultLine);
 
 // The date of a result line: day-month-two-digit year, no leading zeros on the day

@@ -55,7 +55,7 @@ void TForm1::sauveResultat() {
 void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
   if (score != 0 && joueur != "null" && dejaSauve != 1 && isPlainFileName(nom)) {
     replaceFileContent(dossier + nom,
-                       rewrittenPlayerFileContent(niveau, ListBox1->items(), resultat));
+                       rewrittenPlayerFileContent(niveau, ListBox1->itemViews(), resultat));
     // The game is in the file: from here on it is never written again.
     dejaSauve = 1;
     // Reload the pupil just written. The combo box may show something else (it reads

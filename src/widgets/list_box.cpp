@@ -19,13 +19,34 @@ ListBox::~ListBox() {
   if (syncSource_) g_source_remove(syncSource_);
 }
 
+std::string_view ListBox::item(std::size_t index) const {
+  const auto& [offset, length] = spans_.at(index);
+  return std::string_view(text_).substr(offset, length);
+}
+
+std::vector<std::string_view> ListBox::itemViews() const {
+  std::vector<std::string_view> views;
+  views.reserve(spans_.size());
+  for (std::size_t i = 0; i < spans_.size(); ++i) views.push_back(item(i));
+  return views;
+}
+
+std::vector<std::string> ListBox::items() const {
+  std::vector<std::string> copies;
+  copies.reserve(spans_.size());
+  for (std::size_t i = 0; i < spans_.size(); ++i) copies.emplace_back(item(i));
+  return copies;
+}
+
 void ListBox::clear() {
-  items_.clear();
+  text_.clear();
+  spans_.clear();
   scheduleSync();
 }
 
-void ListBox::addItem(const std::string& item) {
-  items_.push_back(item);
+void ListBox::addItem(std::string_view item) {
+  spans_.emplace_back(text_.size(), item.size());
+  text_.append(item);
   scheduleSync();
 }
 
@@ -37,7 +58,11 @@ void ListBox::scheduleSync() {
 // row by row to a store that a view watches.
 void ListBox::sync() {
   GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
-  for (const std::string& item : items_) gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.c_str(), -1);
+  std::string line;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    line.assign(item(i));  // GTK wants each one ended by a NUL
+    gtk_list_store_insert_with_values(store, nullptr, -1, 0, line.c_str(), -1);
+  }
   gtk_tree_view_set_model(GTK_TREE_VIEW(view_), GTK_TREE_MODEL(store));
   g_object_unref(store);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// A list box of text items. The peer is refreshed in one go after a batch of
-// changes, so filling it with many items stays quick.
+// A list box of text items. The items share one buffer, and the peer is refreshed
+// in one go after a batch of changes, so a list of many thousand lines fills fast.
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "widgets/control.h"
@@ -13,11 +15,14 @@ class ListBox : public Control {
   ListBox(std::string name, Control* parent) : Control(std::move(name), parent) {}
   ~ListBox() override;
 
-  const std::vector<std::string>& items() const { return items_; }
-  std::size_t count() const { return items_.size(); }
-  const std::string& item(std::size_t index) const { return items_.at(index); }
+  std::size_t count() const { return spans_.size(); }
+  std::string_view item(std::size_t index) const;
+  // Views of every item, valid until the list changes.
+  std::vector<std::string_view> itemViews() const;
+  // A copy of every item.
+  std::vector<std::string> items() const;
   void clear();
-  void addItem(const std::string& item);
+  void addItem(std::string_view item);
 
  protected:
   GtkWidget* makePeer() override;
@@ -30,7 +35,8 @@ class ListBox : public Control {
   void scheduleSync();
   void sync();
 
-  std::vector<std::string> items_;
+  std::string text_;                                     // every item, end to end
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // offset and length of each
   GtkWidget* view_{nullptr};
   unsigned syncSource_{0};
 };
