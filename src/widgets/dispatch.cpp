@@ -21,17 +21,21 @@ GtkWindow* mainWindow() {
 // The real boxes: dialogs that run a nested main loop, so timers keep ticking.
 class DialogPresenter : public Presenter {
  public:
-  void showMessage(const std::string& text) override {
-    run(GTK_MESSAGE_INFO, GTK_BUTTONS_OK, text);
-  }
+  void showMessage(const std::string& text) override { run(GTK_MESSAGE_INFO, false, text); }
   bool showErrorReport(const std::string& text) override {
-    return run(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK_CANCEL, text) == GTK_RESPONSE_OK;
+    return run(GTK_MESSAGE_ERROR, true, text) == GTK_RESPONSE_OK;
   }
 
  private:
-  static int run(GtkMessageType type, GtkButtonsType buttons, const std::string& text) {
+  // The buttons carry plain "OK" and "Cancel", which the report's text names;
+  // GTK's stock buttons would be translated ("Valider", "Annuler").
+  static int run(GtkMessageType type, bool withCancel, const std::string& text) {
     const std::string shown = displayText(text);
-    GtkWidget* dialog = gtk_message_dialog_new(mainWindow(), GTK_DIALOG_MODAL, type, buttons, "%s", shown.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(mainWindow(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", shown.c_str());
+    if (withCancel) gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_window_set_title(GTK_WINDOW(dialog), Application::instance().title().c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
