@@ -33,6 +33,16 @@ ARTIFACTS = Path(os.environ.get("ZEDIX_E2E_ARTIFACTS", REPO / "build" / "e2e-art
 MENU_HEIGHT = 25
 WINDOW_SIZE = (779, 668)
 
+# The edit boxes of the game area, (left, top, width, height) in client pixels; the
+# accessibility bus gives them no names, so they are told apart by their place.
+EDIT_BOXES = {
+    "Edit4": (76, 341, 95, 47), "Edit9": (76, 151, 95, 50), "Edit1": (268, 493, 124, 71),
+    "Edit8": (296, 392, 70, 47), "Edit7": (296, 271, 70, 47), "Edit6": (296, 170, 70, 47),
+    "Edit3": (496, 194, 95, 47), "Edit5": (496, 426, 95, 50),
+    "Edit2": (8 + 41, 8 + 156, 288, 37),  # inside Entree
+}
+GAUGE = (632 + 8, 72 + 5, 120, 418)  # the gauge label inside Panel1, client pixels
+
 
 class Timeout(AssertionError):
     pass
@@ -153,6 +163,7 @@ class Zedix:
         self.proc = None
         self.wid = None
         self._app = None
+        self._boxes = {}
 
     # lifecycle
 
@@ -179,6 +190,13 @@ class Zedix:
     def stop(self):
         """Ends the program if it still runs and removes its working directory."""
         if self.proc and self.proc.poll() is None:
+            # Under faketime the program is a child that outlives a signal to its parent.
+            pid = self.program_pid()
+            if pid and pid != self.proc.pid:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
             self.proc.send_signal(signal.SIGTERM)
             try:
                 self.proc.wait(3)
@@ -235,6 +253,9 @@ class Zedix:
             if not self.running():
                 raise AssertionError(f"the program exited with {self.proc.returncode}: {self.output()}")
             ids = run("xdotool", "search", "--onlyvisible", "--classname", "^zedix$", check=False).split()
+            pid = self.program_pid()
+            if pid:  # not a window left behind by another run
+                ids = [w for w in ids if run("xdotool", "getwindowpid", w, check=False).strip() in ("", str(pid))]
             best = None
             for wid in ids:
                 g = window_geometry(wid)
@@ -298,6 +319,121 @@ class Zedix:
     def close(self):
         """Closes the window as a window manager would: WM_DELETE_WINDOW."""
         send_wm_delete(int(self.window()))
+
+    def caption(self):
+        """The window's caption, as the window system lists it."""
+        return run("xdotool", "getwindowname", self.window()).rstrip("\n")
+
+    def click_node(self, node, repeat=1):
+        """Clicks the middle of an accessible (repeat 2 or 3: a double or triple click)."""
+        x, y, width, height = extents(node)
+        if width <= 1 or height <= 1:
+            raise AssertionError(f"{node.getRoleName()} {node.name!r} is not on the screen")
+        run("xdotool", "mousemove", "--sync", x + width // 2, y + height // 2)
+        run("xdotool", "click", "--repeat", repeat, "--delay", 60, 1)
+
+    def click_button(self, name, timeout=5):
+        """Clicks the push button of that caption once it is showing."""
+        import pyatspi
+
+        def showing():
+            button = self.find(name, "push button")
+            return button if button.getState().contains(pyatspi.STATE_SHOWING) else None
+
+        self.click_node(wait_until(showing, timeout, f"the button {name!r} to show"))
+
+    def menu_command(self, menu, item, timeout=5):
+        """Opens a menu of the menu bar with a click on its title, then clicks the entry."""
+        self.click_node(self.find(menu, "menu"))
+
+        def shown():
+            # The entries of an open menu do not report the showing state; their
+            # extents tell: a closed menu's entries have none.
+            entry = self.find(item, "menu item")
+            x, y, width, height = extents(entry)
+            return entry if width > 1 and height > 1 and x >= 0 and y >= 0 else None
+
+        self.click_node(wait_until(shown, timeout, f"the menu entry {item!r} to show"))
+
+    def box(self, name):
+        """The accessible of an edit box of EDIT_BOXES, found by its place."""
+        if name not in self._boxes:
+            # One walk finds them all: walking the tree is slow.
+            left, top = self.geometry()[:2]
+            places = {place: box for box, place in EDIT_BOXES.items()}
+            for node in self.nodes("text"):
+                x, y, width, height = extents(node)
+                found = places.get((x - left, y - top - MENU_HEIGHT, width, height))
+                if found:
+                    self._boxes[found] = node
+            if name not in self._boxes:
+                raise AssertionError(f"no text box at the place of {name} {EDIT_BOXES[name]}")
+        return self._boxes[name]
+
+    def box_text(self, name):
+        return self.text_of(self.box(name))
+
+    def box_colour(self, image, name):
+        """The background of an edit box in a capture: a pixel near its left edge,
+        inside the frame and clear of the centred text."""
+        left, top, width, height = EDIT_BOXES[name]
+        return self.client_pixel(image, left + 5, top + height // 2)
+
+    def gauge_image(self, image=None):
+        image = image or self.capture()
+        left, top, width, height = GAUGE
+        return image.crop(left, top + MENU_HEIGHT, width, height)
+
+    def open_dialog(self):
+        """The message box of the program that is showing, or None."""
+        import pyatspi
+        for window in self.accessible():
+            try:
+                if window is not None and window.getRoleName() in ("alert", "dialog") \
+                        and window.getState().contains(pyatspi.STATE_SHOWING):
+                    return window
+            except Exception:  # a box that went away meanwhile
+                continue
+        return None
+
+    def dialog(self, timeout=10):
+        """Waits for a message box of the program; returns its text."""
+        def shown():
+            if not self.running():
+                raise AssertionError(f"the program exited with {self.proc.returncode}: {self.output()}")
+            return self.open_dialog()
+
+        window = wait_until(shown, timeout, "a message box", interval=0.05)
+        return "\n".join(n.name for n in _walk(window) if n.getRoleName() == "label" and n.name)
+
+    def close_dialog(self, timeout=5):
+        """Answers the open message box with Return (its default button) and waits for it
+        to go. The box is modal: GTK hands it the key whichever window has the focus."""
+        self.key("Return")
+        wait_until(lambda: self.open_dialog() is None, timeout, "the message box to close", interval=0.05)
+
+    # the entry panel, as a pupil works it
+
+    def register(self, name):
+        """Double-clicks the name box (which empties it), types the name, clicks "Inscrire"."""
+        self.click_node(self.box("Edit2"), repeat=2)
+        wait_until(lambda: self.box_text("Edit2") == "", 5, "the name box to be emptied")
+        self.type_text(name)
+        wait_until(lambda: self.box_text("Edit2") == name, 5, f"{name!r} in the name box")
+        self.click_button("Inscrire")
+        wait_until(lambda: (self.workdir / "Eleves" / "TAVEX" / name).exists(), 5, f"the file of {name!r}")
+
+    def choose(self, name):
+        """Types the name into the combo box's text field. It is typed in front of the
+        text there, whose rest is then selected and deleted: the field never passes
+        through the empty text, which names the data directory itself."""
+        combo = self.nodes("combo box")[0]
+        field = [c for c in combo if c is not None and c.getRoleName() == "text"][0]
+        self.click_node(field)
+        self.key("Home")
+        self.type_text(name)
+        self.key("shift+End", "Delete")
+        wait_until(lambda: self.combo_text() == name, 5, f"{name!r} in the combo box")
 
     # accessibility (AT-SPI)
 
@@ -370,8 +506,11 @@ class Zedix:
         return self.find(name, role).getState().contains(pyatspi.STATE_SENSITIVE)
 
     def is_showing(self, name, role=None):
+        """False also for a control that is not on the bus at all: a hidden control
+        may get its widget only when it is first shown."""
         import pyatspi
-        return self.find(name, role).getState().contains(pyatspi.STATE_SHOWING)
+        matches = [n for n in self.nodes(role) if n.name == name]
+        return bool(matches) and matches[0].getState().contains(pyatspi.STATE_SHOWING)
 
 
 def window_geometry(wid):
@@ -381,6 +520,21 @@ def window_geometry(wid):
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
     except KeyError:
         return None
+
+
+def extents(node):
+    """(x, y, width, height) of an accessible on the screen."""
+    import pyatspi
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def _walk(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from _walk(child)
 
 
 def send_wm_delete(wid):
