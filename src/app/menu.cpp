@@ -1,38 +1,32 @@
 // The commands of the menu bar.
 #include "app/form1.h"
 #include "engine/game_state.h"
+#include "engine/levels.h"
 #include "widgets/application.h"
 #include "widgets/dispatch.h"
 
 namespace {
-constexpr std::int32_t lowestLevel = 1;
-constexpr std::int32_t highestLevel = 8;
+
+// "Niveau précédent" and "Niveau suivant": the bound is tested on the level before
+// the recording may raise it; the game in progress is recorded, then the next one
+// is prepared a level lower or higher.
+void changeLevel(TForm1& form, bool withinBounds, std::int32_t step) {
+  if (form.Entree->visible()) return;
+  if (withinBounds) {
+    form.Edit1->setEnabled(false);
+    form.BitBtn5->setEnabled(false);
+    form.sauveResultat();
+    niveau += step;
+    form.jouer();
+  }
+  form.Fini->hide();
+}
+
 }  // namespace
 
-void TForm1::MenuItem5Click(Component&) {
-  if (Entree->visible()) return;
-  // The bound is tested on the level before the recording may raise it.
-  if (niveau > lowestLevel) {
-    Edit1->setEnabled(false);
-    BitBtn5->setEnabled(false);
-    sauveResultat();
-    niveau -= 1;
-    jouer();
-  }
-  Fini->hide();
-}
+void TForm1::MenuItem5Click(Component&) { changeLevel(*this, niveau > niveauMin, -1); }
 
-void TForm1::MenuItem7Click(Component&) {
-  if (Entree->visible()) return;
-  if (niveau < highestLevel) {
-    Edit1->setEnabled(false);
-    BitBtn5->setEnabled(false);
-    sauveResultat();
-    niveau += 1;
-    jouer();
-  }
-  Fini->hide();
-}
+void TForm1::MenuItem7Click(Component&) { changeLevel(*this, niveau < niveauMax, +1); }
 
 void TForm1::MenuItem6Click(Component&) {
   if (Fini->visible()) return;

@@ -22,10 +22,11 @@ inline constexpr std::array<LevelRow, 8> levelTable{{
     {8, 4000, 99, 199},
 }};
 
+inline constexpr std::int32_t niveauMin = 1;
 inline constexpr std::int32_t niveauMax = 8;
 
 // The row of a level, or nullptr for a level outside 1 to 8.
 constexpr const LevelRow* levelRow(std::int32_t level) {
-  if (level < 1 || level > niveauMax) return nullptr;
+  if (level < niveauMin || level > niveauMax) return nullptr;
   return &levelTable[static_cast<std::size_t>(level - 1)];
 }
