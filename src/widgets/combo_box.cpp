@@ -4,6 +4,7 @@
 
 #include "widgets/dispatch.h"
 #include "widgets/gtk_util.h"
+#include "widgets/utf8.h"
 
 namespace widgets {
 
@@ -70,11 +71,7 @@ void ComboBox::userSetText(const std::string& text) {
 void ComboBox::typeChar(char c) {
   std::string edited = text_;
   if (c == '\b') {
-    while (!edited.empty()) {
-      const unsigned char last = static_cast<unsigned char>(edited.back());
-      edited.pop_back();
-      if ((last & 0xC0) != 0x80) break;
-    }
+    dropLastCharacter(edited);
   } else if (static_cast<unsigned char>(c) >= 32 || c < 0) {
     edited += c;
   } else {
@@ -85,12 +82,9 @@ void ComboBox::typeChar(char c) {
 
 void ComboBox::typeText(const std::string& text) {
   // Whole UTF-8 characters, one change each, as a keyboard gives them.
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t next = i + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+  for (std::size_t i = 0, next; i < text.size(); i = next) {
+    next = characterEnd(text, i);
     userSetText(text_ + text.substr(i, next - i));
-    i = next;
   }
 }
 
@@ -126,12 +120,6 @@ GtkWidget* ComboBox::focusWidget() const { return peer_ ? entryOf(peer_) : nullp
 
 void ComboBox::applyColor() {}
 
-void ComboBox::applyFont() {
-  FontDescription description(font());
-  GtkWidget* entry = entryOf(peer_);
-  gtk_widget_modify_font(entry, description.get());
-  const GdkColor c = gdkColor(font().color);
-  gtk_widget_modify_text(entry, GTK_STATE_NORMAL, &c);
-}
+void ComboBox::applyFont() { applyEntryFont(entryOf(peer_), font()); }
 
 }  // namespace widgets

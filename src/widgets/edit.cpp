@@ -6,39 +6,9 @@
 #include "widgets/dispatch.h"
 #include "widgets/form.h"
 #include "widgets/gtk_util.h"
+#include "widgets/utf8.h"
 
 namespace widgets {
-
-namespace {
-
-std::size_t utf8Length(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-void dropLastCharacter(std::string& text) {
-  while (!text.empty()) {
-    const unsigned char c = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((c & 0xC0) != 0x80) break;
-  }
-}
-
-// Keeps at most `count` characters of a UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (n == count) return text.substr(0, i);
-      ++n;
-    }
-  }
-  return text;
-}
-
-}  // namespace
 
 struct EditPeer {
   static void changed(GtkEditable* editable, gpointer self) {
@@ -73,7 +43,9 @@ struct EditPeer {
   }
 };
 
-void Edit::setText(const std::string& text) {
+void Edit::setText(const std::string& text) { changeText(text); }
+
+void Edit::changeText(const std::string& text) {
   if (text == text_) return;
   text_ = text;
   pushText();
@@ -123,10 +95,7 @@ void Edit::typeChar(char c) {
     if (maxLength_ > 0 && utf8Length(edited) >= static_cast<std::size_t>(maxLength_)) return;
     edited += key;
   }
-  if (edited == text_) return;
-  text_ = edited;
-  pushText();
-  if (onChange) dispatch([this] { onChange(*this); });
+  changeText(edited);
 }
 
 void Edit::typeText(const std::string& text) {
@@ -137,10 +106,7 @@ void Edit::paste(const std::string& text) {
   if (!isShowing() || !enabled() || readOnly_) return;
   std::string edited = text_ + text;
   if (maxLength_ > 0) edited = firstCharacters(edited, static_cast<std::size_t>(maxLength_));
-  if (edited == text_) return;
-  text_ = edited;
-  pushText();
-  if (onChange) dispatch([this] { onChange(*this); });
+  changeText(edited);
 }
 
 void Edit::doubleClick() {
@@ -173,11 +139,6 @@ void Edit::applyColor() {
   gtk_widget_modify_base(peer_, GTK_STATE_NORMAL, &c);
 }
 
-void Edit::applyFont() {
-  FontDescription description(font());
-  gtk_widget_modify_font(peer_, description.get());
-  const GdkColor c = gdkColor(font().color);
-  gtk_widget_modify_text(peer_, GTK_STATE_NORMAL, &c);
-}
+void Edit::applyFont() { applyEntryFont(peer_, font()); }
 
 }  // namespace widgets

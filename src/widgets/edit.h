@@ -48,6 +48,9 @@ class Edit : public Control {
  private:
   friend struct EditPeer;
   void textFromPeer(const std::string& text);
+  // The text becomes `text`: shown by the peer, and the change handler runs,
+  // unless nothing changed.
+  void changeText(const std::string& text);
   void pushText();
 
   std::string text_;

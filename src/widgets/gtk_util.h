@@ -21,6 +21,9 @@ struct FontDescription {
   PangoFontDescription* description;
 };
 
+// The font and text colour of a one-line entry: an edit box, a combo box's text.
+void applyEntryFont(GtkWidget* entry, const Font& font);
+
 struct TextSize {
   int width{0};
   int height{0};

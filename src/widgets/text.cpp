@@ -39,6 +39,13 @@ FontDescription::FontDescription(const Font& font) : description(pango_font_desc
 
 FontDescription::~FontDescription() { pango_font_description_free(description); }
 
+void applyEntryFont(GtkWidget* entry, const Font& font) {
+  FontDescription description(font);
+  gtk_widget_modify_font(entry, description.get());
+  const GdkColor c = gdkColor(font.color);
+  gtk_widget_modify_text(entry, GTK_STATE_NORMAL, &c);
+}
+
 std::string displayText(const std::string& text) {
   std::string out = text;
   for (std::size_t i = 0; i < out.size(); ++i) {
