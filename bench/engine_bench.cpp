@@ -4,11 +4,7 @@
 //     build/bench/engine_bench
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,20 +13,13 @@
 #include "engine/game_state.h"
 #include "engine/levels.h"
 #include "engine/random.h"
-#include "widgets/application.h"
+#include "support/headless.h"
 
 namespace {
 
 // The main window as the program makes it, headless, created once.
 TForm1& window() {
-  static std::unique_ptr<TForm1> form = [] {
-    widgets::Application::instance().initializeHeadless();
-    auto made = std::make_unique<TForm1>();
-    Form1 = made.get();
-    widgets::Application::instance().createForm(*made);
-    made->showForm();
-    return made;
-  }();
+  static std::unique_ptr<TForm1> form = testing_support::createHeadlessWindow();
   return *form;
 }
 
@@ -76,16 +65,11 @@ BENCHMARK(BM_Timer2Timer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   // The window creates the data directory in the working directory: use a scratch one.
-  std::string scratch = (std::filesystem::temp_directory_path() / "zedix-bench-XXXXXX").string();
-  if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) return 1;
+  testing_support::TempWorkingDirectory scratch("zedix-bench");
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-
-  std::error_code ignored;
-  std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-  std::filesystem::remove_all(scratch, ignored);
   return 0;
 }

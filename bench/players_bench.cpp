@@ -10,10 +10,8 @@
 //     LC_ALL=fr_FR.UTF-8 build/bench/players_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +23,7 @@
 #include "engine/game_state.h"
 #include "players/file_io.h"
 #include "players/player_text.h"
-#include "widgets/application.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -38,11 +36,7 @@ const std::string bigPupil = "Gros";
 // A working directory of its own, holding the data directory and its pupils.
 class Data {
  public:
-  Data() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "zedix-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    fs::current_path(root_);
+  Data() {
     fs::create_directories("Eleves/TAVEX");
     const char* first[] = {"adam", "Zoé", "Émile", "léa", "Bob", "chloé", "ÉLODIE", "yanis", "Inès", "théo"};
     for (int i = 0; i < pupilCount; ++i) {
@@ -57,15 +51,10 @@ class Data {
     std::ofstream("Eleves/TAVEX/" + bigPupil, std::ios::binary) << content;
     bytes_ = content.size();
   }
-  ~Data() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
   std::size_t bytes() const { return bytes_; }
 
  private:
-  fs::path previous_, root_;
+  testing_support::TempWorkingDirectory root_{"zedix-bench"};
   std::size_t bytes_{0};
 };
 
@@ -76,15 +65,7 @@ Data& data() {
 
 // The main window as the program makes it, headless, over the bench data.
 TForm1& window() {
-  static std::unique_ptr<TForm1> form = [] {
-    data();
-    widgets::Application::instance().initializeHeadless();
-    auto made = std::make_unique<TForm1>();
-    Form1 = made.get();
-    widgets::Application::instance().createForm(*made);
-    made->showForm();
-    return made;
-  }();
+  static std::unique_ptr<TForm1> form = (data(), testing_support::createHeadlessWindow());
   return *form;
 }
 

@@ -3,7 +3,6 @@
 // its own, and a presenter that records the modal boxes instead of showing them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "app/form1.h"
 #include "engine/game_state.h"
 #include "engine/random.h"
+#include "support/headless.h"
 #include "widgets/application.h"
 #include "widgets/dispatch.h"
 
@@ -35,41 +35,15 @@ class RecordingPresenter : public widgets::Presenter {
   }
 };
 
-// A temporary directory made the working directory for the test's lifetime.
-class TempWorkingDirectory {
- public:
-  TempWorkingDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zedix-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~TempWorkingDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
 // The whole program without a display: game state at its start values, the main
 // window created from its form data (FormCreate has run) and shown.
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    widgets::Application::instance().initializeHeadless();
     resetGameState();
     setRandomSource(nullptr);
     previousPresenter_ = widgets::setPresenter(&presenter);
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    widgets::Application::instance().createForm(*form);
-    form->showForm();
+    form = createHeadlessWindow();
   }
   void TearDown() override {
     Form1 = nullptr;

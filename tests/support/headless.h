@@ -1,0 +1,53 @@
+#pragma once
+// Shared by the unit tests and the benchmarks: a scratch working directory, and the
+// main window made as the program makes it, without a display.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/form1.h"
+#include "widgets/application.h"
+
+namespace testing_support {
+
+// A temporary directory made the working directory for the object's lifetime, then
+// removed with everything in it.
+class TempWorkingDirectory {
+ public:
+  explicit TempWorkingDirectory(const std::string& prefix = "zedix-test")
+      : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ~TempWorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempWorkingDirectory(const TempWorkingDirectory&) = delete;
+  TempWorkingDirectory& operator=(const TempWorkingDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// The main window created from its form data (FormCreate runs, in the working
+// directory) and shown, with no display; Form1 points at it.
+inline std::unique_ptr<TForm1> createHeadlessWindow() {
+  widgets::Application::instance().initializeHeadless();
+  auto form = std::make_unique<TForm1>();
+  Form1 = form.get();
+  widgets::Application::instance().createForm(*form);
+  form->showForm();
+  return form;
+}
+
+}  // namespace testing_support
