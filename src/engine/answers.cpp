@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/form1.h"
+#include "engine/colours.h"
 #include "engine/game_state.h"
 #include "widgets/dispatch.h"
 #include "widgets/errors.h"
@@ -11,10 +12,6 @@ using widgets::Edit;
 using widgets::strToInt;
 
 namespace {
-
-constexpr widgets::Color rouge = 221;
-constexpr widgets::Color couleurSaut = 16571131;  // a jump that agrees: the normal pale pink
-constexpr widgets::Color blanc = 16777215;
 
 // Backspace, Enter, the full stop and the digits pass; anything else is discarded.
 void filtreTouches(char& Key) {

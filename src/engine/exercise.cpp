@@ -2,14 +2,10 @@
 #include <string>
 
 #include "app/form1.h"
+#include "engine/colours.h"
 #include "engine/draw.h"
 #include "engine/game_state.h"
 #include "engine/random.h"
-
-namespace {
-constexpr widgets::Color couleurSaut = 16571131;  // the jump boxes' normal pale pink
-constexpr widgets::Color blanc = 16777215;
-}  // namespace
 
 void TForm1::proposer() {
   Edit6->setColor(couleurSaut);
