@@ -1,12 +1,15 @@
 // make_art: draws the program's pictures at build time.
 //
-//   make_art DIAGRAM.png LOGO.bmp ICON.ico
+//   make_art DIAGRAM.png LOGO.bmp ICON.ico [ICON_DIR SIZE...]
 //
 // The diagram is the board the pupil works on: a Z-shaped path of boxes
 // that edit fields are laid over, ending in the answer box at the bottom.
 // The logo is the tile of the Institut Pédagogique de Valbrune, written
-// once as a BMP for the About box and once as the window icon.
+// once as a BMP for the About box and once as the window icon. With
+// ICON_DIR, the same tile on a transparent ground also becomes the desktop's
+// icons: ICON_DIR/SIZE.png for each SIZE, and ICON_DIR/scalable.svg.
 
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -199,17 +203,37 @@ void blurAlpha(cairo_surface_t* surface, int radius) {
   cairo_surface_mark_dirty(surface);
 }
 
-void drawShadow(cairo_t* cr) {
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, kLogoSize, kLogoSize);
+// The blur works on pixels, so the shadow is drawn at `scale` pixels to the
+// logo's unit and laid back onto cr's logo units.
+void drawShadow(cairo_t* cr, double scale) {
+  const int size = static_cast<int>(std::ceil(kLogoSize * scale));
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
   cairo_t* mc = cairo_create(mask);
+  cairo_scale(mc, scale, scale);
   cairo_translate(mc, 3, 4);
   tilePath(mc);
   cairo_fill(mc);
   cairo_destroy(mc);
-  blurAlpha(mask, 2);
+  blurAlpha(mask, std::max(1, static_cast<int>(std::lround(2 * scale))));
 
-  cairo_set_source_rgba(cr, 0.1, 0.12, 0.18, 0.5);
-  cairo_mask_surface(cr, mask, 0, 0);
+  cairo_save(cr);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG) {
+    // cairo's SVG writer loses a scaled mask's transform: hand it the shadow
+    // as a finished picture instead.
+    cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* sc = cairo_create(shadow);
+    cairo_set_source_rgba(sc, 0.1, 0.12, 0.18, 0.5);
+    cairo_mask_surface(sc, mask, 0, 0);
+    cairo_destroy(sc);
+    cairo_set_source_surface(cr, shadow, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(shadow);
+  } else {
+    cairo_set_source_rgba(cr, 0.1, 0.12, 0.18, 0.5);
+    cairo_mask_surface(cr, mask, 0, 0);
+  }
+  cairo_restore(cr);
   cairo_surface_destroy(mask);
 }
 
@@ -298,13 +322,10 @@ void drawLogoText(cairo_t* cr) {
   g_object_unref(town);
 }
 
-cairo_surface_t* drawLogo() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kLogoSize, kLogoSize);
-  cairo_t* cr = cairo_create(surface);
-  setColour(cr, kWhite);
-  cairo_paint(cr);
-
-  drawShadow(cr);
+// The tile in the logo's own units (kLogoSize square) over whatever ground
+// cr already holds; shadowScale is how many device pixels make one unit.
+void paintLogo(cairo_t* cr, double shadowScale) {
+  drawShadow(cr, shadowScale);
 
   cairo_save(cr);
   tilePath(cr);
@@ -337,10 +358,62 @@ cairo_surface_t* drawLogo() {
   setColour(cr, kInk);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
+}
 
+cairo_surface_t* drawLogo() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kLogoSize, kLogoSize);
+  cairo_t* cr = cairo_create(surface);
+  setColour(cr, kWhite);
+  cairo_paint(cr);
+  paintLogo(cr, 1);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   return surface;
+}
+
+// The desktop's icon: the logo's tile and shadow on a transparent ground, so
+// that it sits on any panel or menu colour.
+cairo_surface_t* drawIcon(int size) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  const double scale = static_cast<double>(size) / kLogoSize;
+  cairo_scale(cr, scale, scale);
+  paintLogo(cr, scale);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+bool writeIconPng(const std::string& path, int size) {
+  cairo_surface_t* icon = drawIcon(size);
+  const cairo_status_t status = cairo_surface_write_to_png(icon, path.c_str());
+  cairo_surface_destroy(icon);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "make_art: cannot write %s: %s\n", path.c_str(),
+                 cairo_status_to_string(status));
+    return false;
+  }
+  return true;
+}
+
+// Shapes and text stay vectors; only the blurred shadow is a picture inside,
+// drawn fine enough to stay smooth when the icon is shown large.
+bool writeIconSvg(const std::string& path) {
+  constexpr double kShadowPixelsPerUnit = 4;
+  cairo_surface_t* surface = cairo_svg_surface_create(path.c_str(), kLogoSize, kLogoSize);
+  cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+  cairo_t* cr = cairo_create(surface);
+  paintLogo(cr, kShadowPixelsPerUnit);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "make_art: cannot write %s: %s\n", path.c_str(),
+                 cairo_status_to_string(status));
+    return false;
+  }
+  return true;
 }
 
 art::RgbImage toRgb(cairo_surface_t* surface) {
@@ -367,9 +440,20 @@ art::RgbImage toRgb(cairo_surface_t* surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s DIAGRAM.png LOGO.bmp ICON.ico\n", argv[0]);
+  if (argc != 4 && argc < 6) {
+    std::fprintf(stderr, "usage: %s DIAGRAM.png LOGO.bmp ICON.ico [ICON_DIR SIZE...]\n", argv[0]);
     return 2;
+  }
+  std::vector<int> iconSizes;
+  for (int i = 5; i < argc; ++i) {
+    char* end = nullptr;
+    const long size = std::strtol(argv[i], &end, 10);
+    if (*end != '\0' || size < 16 || size > 1024) {
+      std::fprintf(stderr, "make_art: icon size %s is not a number of pixels from 16 to 1024\n",
+                   argv[i]);
+      return 2;
+    }
+    iconSizes.push_back(static_cast<int>(size));
   }
 
   cairo_surface_t* diagram = drawDiagram();
@@ -393,6 +477,14 @@ int main(int argc, char** argv) {
   if (!writeFile(argv[2], art::encodeBmp24(logoImage)) ||
       !writeFile(argv[3], art::encodeIco32(logoImage))) {
     return 1;
+  }
+
+  if (argc > 4) {
+    const std::string iconDir = argv[4];
+    for (int size : iconSizes) {
+      if (!writeIconPng(iconDir + "/" + std::to_string(size) + ".png", size)) return 1;
+    }
+    if (!writeIconSvg(iconDir + "/scalable.svg")) return 1;
   }
   return 0;
 }
