@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""Checks of what describes the program to the desktop, and of what
+`cmake --install` puts where.
+
+    check_install.py CHECK --source S --build B --app-id ID --version V --release R
+
+CHECK is one of: desktop-entry, metainfo, man-page, versions, staged.
+Exits non-zero, saying why, when the check fails.
+"""
+
+import argparse
+import configparser
+import gzip
+import re
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zlib
+from pathlib import Path
+
+CHECKS = {}
+
+
+def check(name):
+    def register(function):
+        CHECKS[name] = function
+        return function
+    return register
+
+
+class Failed(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failed(message)
+
+
+def tool(*args):
+    """Runs a validator; its complaints, on either stream, fail the check."""
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True)
+    output = (result.stdout + result.stderr).strip()
+    return result.returncode, output
+
+
+def desktop_entry(path):
+    parser = configparser.ConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str  # keys are case-sensitive
+    parser.read(path, encoding="utf-8")
+    return parser["Desktop Entry"]
+
+
+def validate_desktop_entry(path):
+    status, output = tool("desktop-file-validate", path)
+    expect(status == 0 and not output, f"desktop-file-validate {path}:\n{output}")
+
+
+def validate_metainfo(path):
+    # No network: the home page is checked by hand, not by every build.
+    status, output = tool("appstreamcli", "validate", "--no-net", "--strict", path)
+    expect(status == 0, f"appstreamcli validate {path}:\n{output}")
+    expect(not re.search(r"^[EWI]: ", output, re.M), f"appstreamcli reports issues:\n{output}")
+
+
+def man_warnings(path):
+    # As lintian runs it: any message from groff is a fault of the page.
+    result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(path)],
+                            capture_output=True, text=True,
+                            env={"LC_ALL": "C.UTF-8", "MANWIDTH": "80", "PATH": "/usr/bin:/bin"})
+    expect(result.returncode == 0 and not result.stderr.strip(), f"man --warnings {path}:\n{result.stderr}")
+
+
+@check("desktop-entry")
+def launcher(args):
+    path = args.source / "data" / f"{args.app_id}.desktop"
+    validate_desktop_entry(path)
+    entry = desktop_entry(path)
+    for key, value in [("Exec", "zedix"), ("Icon", args.app_id), ("Terminal", "false"),
+                       ("Categories", "Education;Math;"), ("StartupWMClass", "Zedix")]:
+        expect(entry.get(key) == value, f"{key}={entry.get(key)!r}, expected {value!r}")
+
+
+@check("metainfo")
+def metainfo(args):
+    path = args.source / "data" / f"{args.app_id}.metainfo.xml"
+    validate_metainfo(path)
+    root = ET.parse(path).getroot()
+    expect(root.findtext("id") == args.app_id, f"metainfo id {root.findtext('id')!r}")
+    expect(root.findtext("launchable") == f"{args.app_id}.desktop", "launchable is not the desktop entry")
+    length = root.find("requires/display_length")
+    expect(length is not None and length.get("compare") == "ge" and int(length.text) >= 668,
+           "the window's 668 pixels are not required of the display")
+
+
+@check("man-page")
+def man_page(args):
+    page = args.build / "data" / "zedix.1"
+    man_warnings(page)
+    text = page.read_text(encoding="utf-8")
+    expect(f'"Zedix {args.version}"' in text, "the page does not name the version")
+    for section in ("FILES", "ENVIRONMENT"):
+        expect(f".SH {section}" in text, f"no {section} section")
+
+
+@check("versions")
+def versions(args):
+    """The project's version, the metainfo's latest release and the changelog's
+    latest entry must move together."""
+    root = ET.parse(args.source / "data" / f"{args.app_id}.metainfo.xml").getroot()
+    release = root.find("releases/release")
+    expect(release is not None, "no release in the metainfo")
+    expect(release.get("version") == args.version,
+           f"metainfo's latest release {release.get('version')}, project {args.version}")
+
+    changelog = (args.source / "data" / "package" / "changelog").read_text(encoding="utf-8")
+    head = re.match(r"zedix \(([^)]+)\) \S+; urgency=\w+\n", changelog)
+    expect(head, "the changelog does not start with a zedix entry")
+    expect(head.group(1) == f"{args.version}-{args.release}",
+           f"changelog's latest entry {head.group(1)}, package {args.version}-{args.release}")
+    status, date = tool("dpkg-parsechangelog", "-l", args.source / "data" / "package" / "changelog",
+                        "-S", "Timestamp")
+    expect(status == 0, f"dpkg-parsechangelog: {date}")
+    changelog_day = subprocess.run(["date", "-u", "-d", f"@{date}", "+%Y-%m-%d"],
+                                   capture_output=True, text=True, check=True).stdout.strip()
+    expect(release.get("date") == changelog_day,
+           f"metainfo's release date {release.get('date')}, changelog's {changelog_day}")
+
+
+def png_header(path):
+    """(width, height, colour type, first pixel) of a PNG, read without a library."""
+    data = path.read_bytes()
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
+    width, height = int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+    colour_type = data[25]
+    idat, pos = b"", 8
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        if data[pos + 4:pos + 8] == b"IDAT":
+            idat += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    # The first pixel of the first row does not depend on the row's filter.
+    return width, height, colour_type, tuple(raw[1:5])
+
+
+@check("staged")
+def staged(args):
+    """cmake --install into an empty prefix, then what a desktop needs must be there."""
+    with tempfile.TemporaryDirectory(prefix="zedix-stage-") as stage:
+        usr = Path(stage) / "usr"
+        status, output = tool("cmake", "--install", args.build, "--prefix", usr)
+        expect(status == 0, f"cmake --install failed:\n{output}")
+
+        desktop = usr / "share" / "applications" / f"{args.app_id}.desktop"
+        expect(desktop.is_file(), f"no {desktop}")
+        validate_desktop_entry(desktop)
+        entry = desktop_entry(desktop)
+        expect((usr / "bin" / entry["Exec"].split()[0]).is_file(), f"Exec={entry['Exec']} is not installed")
+
+        metainfo = usr / "share" / "metainfo" / f"{args.app_id}.metainfo.xml"
+        root = ET.parse(metainfo).getroot()
+        expect((usr / "share" / "applications" / root.findtext("launchable")).is_file(),
+               "the metainfo's launchable is not installed")
+        binaries = [b.text for b in root.findall("provides/binary")]
+        expect(binaries, "the metainfo provides no binary")
+        for name in binaries:
+            expect((usr / "bin" / name).is_file(), f"provides/binary {name} is not in bin/")
+
+        hicolor = usr / "share" / "icons" / "hicolor"
+        sizes = sorted(int(d.name.split("x")[0]) for d in hicolor.iterdir() if d.name != "scalable")
+        expect(sizes == [48, 64, 128, 256], f"icon sizes {sizes}")
+        for size in sizes:
+            png = hicolor / f"{size}x{size}" / "apps" / f"{entry['Icon']}.png"
+            expect(png.is_file(), f"no {png}")
+            width, height, colour_type, corner = png_header(png)
+            expect((width, height) == (size, size), f"{png} is {width}x{height}")
+            expect(colour_type == 6 and corner[3] == 0, f"{png}: the ground around the tile is not transparent")
+        svg = hicolor / "scalable" / "apps" / f"{entry['Icon']}.svg"
+        svg_root = ET.parse(svg).getroot()
+        expect(svg_root.tag == "{http://www.w3.org/2000/svg}svg", f"{svg} is not an SVG")
+        box = svg_root.get("viewBox", "").split()
+        expect(len(box) == 4 and box[2] == box[3], f"{svg}: viewBox {box} is not square")
+
+        page = usr / "share" / "man" / "man1" / "zedix.1.gz"
+        expect(gzip.decompress(page.read_bytes()).startswith(b".\\\""), f"{page} is not a compressed page")
+        man_warnings(page)
+
+        doc = usr / "share" / "doc" / "zedix"
+        expect((doc / "copyright").read_text(encoding="utf-8").startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
+            "copyright is not machine-readable")
+        expect(gzip.decompress((doc / "changelog.Debian.gz").read_bytes()).startswith(b"zedix ("),
+               "changelog.Debian.gz is not the changelog")
+
+        for path in usr.rglob("*"):
+            if path.is_symlink():
+                continue
+            mode = path.stat().st_mode & 0o7777
+            wanted = 0o755 if path.is_dir() or path.parent == usr / "bin" else 0o644
+            expect(mode == wanted, f"{path.relative_to(usr)} has mode {mode:o}, not {wanted:o}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("check", choices=sorted(CHECKS))
+    for option in ("source", "build"):
+        parser.add_argument(f"--{option}", type=Path, required=True)
+    for option in ("app-id", "version", "release"):
+        parser.add_argument(f"--{option}", required=True)
+    args = parser.parse_args()
+    try:
+        CHECKS[args.check](args)
+    except Failed as failure:
+        print(f"{args.check}: {failure}")
+        return 1
+    print(f"{args.check}: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
