@@ -154,10 +154,16 @@ class Zedix:
 
     speed: run the program's clocks that many times faster (libfaketime).
     lc_all: the locale the program gets (it orders the pupil list).
+    binary: the program to run, BINARY unless told (an installed copy, say).
+    command: the command line that starts it, when it is not just the binary
+    (a launcher's); env: variables to set or change for it.
     """
 
-    def __init__(self, speed=None, lc_all="fr_FR.UTF-8", workdir=None, name="zedix"):
+    def __init__(self, speed=None, lc_all="fr_FR.UTF-8", workdir=None, name="zedix",
+                 binary=None, command=None, env=None):
         self.speed, self.lc_all, self.name = speed, lc_all, name
+        self.binary = Path(binary) if binary else BINARY
+        self.command, self.extra_env = command, env or {}
         self.workdir = Path(workdir) if workdir else None
         self._own_workdir = workdir is None
         self.proc = None
@@ -168,8 +174,8 @@ class Zedix:
     # lifecycle
 
     def start(self):
-        if not BINARY.exists():
-            raise FileNotFoundError(f"{BINARY} is not built")
+        if not self.binary.exists():
+            raise FileNotFoundError(f"{self.binary} is not built")
         if self.workdir is None:
             self.workdir = Path(tempfile.mkdtemp(prefix="zedix-e2e-"))
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
@@ -178,7 +184,8 @@ class Zedix:
         env.pop("NO_AT_BRIDGE", None)
         if self.lc_all:
             env["LC_ALL"] = self.lc_all
-        command = [str(BINARY)]
+        env.update(self.extra_env)
+        command = list(self.command) if self.command else [str(self.binary)]
         if self.speed:
             command = ["faketime", "-f", f"+0 x{self.speed}"] + command
         self.log_path = ARTIFACTS / f"{self.name}.log"
@@ -222,7 +229,7 @@ class Zedix:
         pid = self.proc.pid
         for _ in range(3):
             try:
-                if os.readlink(f"/proc/{pid}/exe") == str(BINARY):
+                if os.readlink(f"/proc/{pid}/exe") == str(self.binary):
                     return pid
                 children = Path(f"/proc/{pid}/task/{pid}/children").read_text().split()
             except OSError:
@@ -535,6 +542,55 @@ def _walk(node):
             continue
         yield child
         yield from _walk(child)
+
+
+def window_class(wid):
+    """The window's WM_CLASS: (instance name, class name)."""
+    from Xlib import display
+
+    d = display.Display()
+    try:
+        return d.create_resource_object("window", int(wid)).get_wm_class()
+    finally:
+        d.close()
+
+
+def window_icon(wid):
+    """The first picture of the window's _NET_WM_ICON as (width, height, ARGB
+    pixels), or None when the window has none."""
+    from Xlib import X, display
+
+    d = display.Display()
+    try:
+        window = d.create_resource_object("window", int(wid))
+        prop = window.get_full_property(d.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+        if prop is None or len(prop.value) < 2:
+            return None
+        width, height = prop.value[0], prop.value[1]
+        return width, height, list(prop.value[2:2 + width * height])
+    finally:
+        d.close()
+
+
+def desktop_entry(path):
+    """The [Desktop Entry] group of a desktop file, keys as written."""
+    import configparser
+
+    parser = configparser.ConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str
+    parser.read(path, encoding="utf-8")
+    return parser["Desktop Entry"]
+
+
+def launcher_command(entry):
+    """A desktop entry's Exec line as the argument list a desktop runs. Ours
+    have no field codes (%f, %u...), so quoting is all there is to undo."""
+    import re
+    import shlex
+
+    if re.search(r"%[a-zA-Z]", entry["Exec"]):
+        raise AssertionError(f"Exec={entry['Exec']}: field codes are not expected")
+    return shlex.split(entry["Exec"])
 
 
 def send_wm_delete(wid):
