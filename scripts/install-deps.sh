@@ -11,6 +11,8 @@ packages=(
   xvfb xauth xdotool imagemagick dbus dbus-x11
   at-spi2-core libatk-adaptor libgail-common python3-pyatspi python3-xlib
   faketime libfaketime locales time
+  # the package: built by cpack (dpkg-shlibdeps, file), checked by its validators
+  dpkg-dev file man-db desktop-file-utils appstream lintian
 )
 
 as_root() {

@@ -3,7 +3,9 @@
 #   1. build/      the program, the unit tests and the benchmarks (built, not run);
 #                  the unit tests run through ctest;
 #   2. build-asan/ the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. tests/e2e/  each end-to-end script, against build/zedix in a virtual X server.
+#   3. tests/e2e/  each end-to-end script, against build/zedix in a virtual X server;
+#                  test_package.py builds the .deb, installs it with apt and purges it
+#                  again (skipped, and counted so, without root or passwordless sudo).
 # Prints a summary and ends with the line "N passed, N failed, N skipped";
 # exits non-zero when anything failed. Works as root or as a user with sudo.
 set -uo pipefail
