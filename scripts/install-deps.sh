@@ -13,6 +13,7 @@ packages=(
   faketime libfaketime locales time
   # the package: built by cpack (dpkg-shlibdeps, file), checked by its validators
   dpkg-dev file man-db desktop-file-utils appstream lintian
+  python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common
 )
 
 as_root() {

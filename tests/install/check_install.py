@@ -16,7 +16,6 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
-import zlib
 from pathlib import Path
 
 CHECKS = {}
@@ -128,21 +127,39 @@ def versions(args):
            f"metainfo's release date {release.get('date')}, changelog's {changelog_day}")
 
 
-def png_header(path):
-    """(width, height, colour type, first pixel) of a PNG, read without a library."""
-    data = path.read_bytes()
-    expect(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
-    width, height = int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
-    colour_type = data[25]
-    idat, pos = b"", 8
-    while pos < len(data):
-        length = int.from_bytes(data[pos:pos + 4], "big")
-        if data[pos + 4:pos + 8] == b"IDAT":
-            idat += data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    # The first pixel of the first row does not depend on the row's filter.
-    return width, height, colour_type, tuple(raw[1:5])
+INK = (28, 52, 104)  # the logo's name strip
+
+
+def icon_faults(path, size):
+    """What is wrong with an icon drawn at size pixels: it must be square, the
+    logo's tile must fill it (its name strip low on the left) and the ground
+    around the tile must stay clear."""
+    import gi
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+
+    if path.suffix == ".svg":
+        pixbuf = GdkPixbuf.Pixbuf.new_from_file_at_size(str(path), size, size)
+    else:
+        pixbuf = GdkPixbuf.Pixbuf.new_from_file(str(path))
+    if (pixbuf.get_width(), pixbuf.get_height()) != (size, size):
+        return [f"{pixbuf.get_width()}x{pixbuf.get_height()}, not {size}x{size}"]
+    if not pixbuf.get_has_alpha():
+        return ["no transparency"]
+    data, stride = pixbuf.get_pixels(), pixbuf.get_rowstride()
+
+    def pixel(fx, fy):
+        x, y = min(size - 1, int(fx * size)), min(size - 1, int(fy * size))
+        return tuple(data[y * stride + 4 * x:y * stride + 4 * x + 4])
+
+    faults = []
+    strip = pixel(0.1, 0.85)
+    if strip[3] != 255 or max(abs(a - b) for a, b in zip(strip[:3], INK)) > 24:
+        faults.append(f"the name strip is {strip}, not the ink {INK}")
+    for corner in ((0, 0), (0.99, 0), (0, 0.99), (0.99, 0.99)):
+        if pixel(*corner)[3] > 48:
+            faults.append(f"the ground at {corner} is {pixel(*corner)}")
+    return faults
 
 
 @check("staged")
@@ -171,17 +188,14 @@ def staged(args):
         hicolor = usr / "share" / "icons" / "hicolor"
         sizes = sorted(int(d.name.split("x")[0]) for d in hicolor.iterdir() if d.name != "scalable")
         expect(sizes == [48, 64, 128, 256], f"icon sizes {sizes}")
-        for size in sizes:
-            png = hicolor / f"{size}x{size}" / "apps" / f"{entry['Icon']}.png"
-            expect(png.is_file(), f"no {png}")
-            width, height, colour_type, corner = png_header(png)
-            expect((width, height) == (size, size), f"{png} is {width}x{height}")
-            expect(colour_type == 6 and corner[3] == 0, f"{png}: the ground around the tile is not transparent")
+        icons = [(hicolor / f"{size}x{size}" / "apps" / f"{entry['Icon']}.png", size) for size in sizes]
+        # The scalable one as a desktop shows it large, and small.
         svg = hicolor / "scalable" / "apps" / f"{entry['Icon']}.svg"
-        svg_root = ET.parse(svg).getroot()
-        expect(svg_root.tag == "{http://www.w3.org/2000/svg}svg", f"{svg} is not an SVG")
-        box = svg_root.get("viewBox", "").split()
-        expect(len(box) == 4 and box[2] == box[3], f"{svg}: viewBox {box} is not square")
+        icons += [(svg, 512), (svg, 32)]
+        for icon, size in icons:
+            expect(icon.is_file(), f"no {icon}")
+            faults = icon_faults(icon, size)
+            expect(not faults, f"{icon} at {size}: " + "; ".join(faults))
 
         page = usr / "share" / "man" / "man1" / "zedix.1.gz"
         expect(gzip.decompress(page.read_bytes()).startswith(b".\\\""), f"{page} is not a compressed page")
