@@ -53,6 +53,21 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   return true;
 }
 
+// Says why a picture could not be written; true when it was.
+bool written(cairo_status_t status, const std::string& path) {
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  std::fprintf(stderr, "make_art: cannot write %s: %s\n", path.c_str(),
+               cairo_status_to_string(status));
+  return false;
+}
+
+// Writes the surface as a PNG file and lets the surface go.
+bool writePng(cairo_surface_t* surface, const std::string& path) {
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  return written(status, path);
+}
+
 // ---------------------------------------------------------------------------
 // The diagram
 // ---------------------------------------------------------------------------
@@ -384,18 +399,6 @@ cairo_surface_t* drawIcon(int size) {
   return surface;
 }
 
-bool writeIconPng(const std::string& path, int size) {
-  cairo_surface_t* icon = drawIcon(size);
-  const cairo_status_t status = cairo_surface_write_to_png(icon, path.c_str());
-  cairo_surface_destroy(icon);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "make_art: cannot write %s: %s\n", path.c_str(),
-                 cairo_status_to_string(status));
-    return false;
-  }
-  return true;
-}
-
 // Shapes and text stay vectors; only the blurred shadow is a picture inside,
 // drawn fine enough to stay smooth when the icon is shown large.
 bool writeIconSvg(const std::string& path) {
@@ -408,12 +411,7 @@ bool writeIconSvg(const std::string& path) {
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "make_art: cannot write %s: %s\n", path.c_str(),
-                 cairo_status_to_string(status));
-    return false;
-  }
-  return true;
+  return written(status, path);
 }
 
 art::RgbImage toRgb(cairo_surface_t* surface) {
@@ -456,14 +454,7 @@ int main(int argc, char** argv) {
     iconSizes.push_back(static_cast<int>(size));
   }
 
-  cairo_surface_t* diagram = drawDiagram();
-  const cairo_status_t status = cairo_surface_write_to_png(diagram, argv[1]);
-  cairo_surface_destroy(diagram);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "make_art: cannot write %s: %s\n", argv[1],
-                 cairo_status_to_string(status));
-    return 1;
-  }
+  if (!writePng(drawDiagram(), argv[1])) return 1;
 
   cairo_surface_t* logo = drawLogo();
   const cairo_status_t logoStatus = cairo_surface_status(logo);
@@ -482,7 +473,7 @@ int main(int argc, char** argv) {
   if (argc > 4) {
     const std::string iconDir = argv[4];
     for (int size : iconSizes) {
-      if (!writeIconPng(iconDir + "/" + std::to_string(size) + ".png", size)) return 1;
+      if (!writePng(drawIcon(size), iconDir + "/" + std::to_string(size) + ".png")) return 1;
     }
     if (!writeIconSvg(iconDir + "/scalable.svg")) return 1;
   }
