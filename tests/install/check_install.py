@@ -95,12 +95,13 @@ def metainfo(args):
 
 @check("man-page")
 def man_page(args):
-    page = args.build / "data" / "zedix.1"
-    man_warnings(page)
-    text = page.read_text(encoding="utf-8")
-    expect(f'"Zedix {args.version}"' in text, "the page does not name the version")
-    for section in ("FILES", "ENVIRONMENT"):
-        expect(f".SH {section}" in text, f"no {section} section")
+    for name, sections in (("zedix.1", ("FILES", "ENVIRONMENT")), ("zedix.fr.1", ("FICHIERS", "ENVIRONNEMENT"))):
+        page = args.build / "data" / name
+        man_warnings(page)
+        text = page.read_text(encoding="utf-8")
+        expect(f'"Zedix {args.version}"' in text, f"{name} does not name the version")
+        for section in sections:
+            expect(f".SH {section}" in text, f"{name} has no {section} section")
 
 
 @check("versions")
@@ -197,9 +198,9 @@ def staged(args):
             faults = icon_faults(icon, size)
             expect(not faults, f"{icon} at {size}: " + "; ".join(faults))
 
-        page = usr / "share" / "man" / "man1" / "zedix.1.gz"
-        expect(gzip.decompress(page.read_bytes()).startswith(b".\\\""), f"{page} is not a compressed page")
-        man_warnings(page)
+        for page in (usr / "share" / "man" / "man1" / "zedix.1.gz", usr / "share" / "man" / "fr" / "man1" / "zedix.1.gz"):
+            expect(gzip.decompress(page.read_bytes()).startswith(b".\\\""), f"{page} is not a compressed page")
+            man_warnings(page)
 
         doc = usr / "share" / "doc" / "zedix"
         expect((doc / "copyright").read_text(encoding="utf-8").startswith(
