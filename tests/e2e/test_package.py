@@ -127,7 +127,11 @@ def package_installs_the_program_launcher_icons_and_manual(package):
         assert icon.is_file(), f"no {icon}"
     assert Path(f"/usr/share/icons/hicolor/scalable/apps/{entry['Icon']}.svg").is_file()
     assert Path(f"/usr/share/metainfo/{APP_ID}.metainfo.xml").is_file()
-    assert run("man", "-w", "zedix").strip() == "/usr/share/man/man1/zedix.1.gz"
+    for lang, page in (("C.UTF-8", "/usr/share/man/man1/zedix.1.gz"),
+                       ("fr_FR.UTF-8", "/usr/share/man/fr/man1/zedix.1.gz")):
+        found = subprocess.run(["man", "-w", "zedix"], capture_output=True, text=True,
+                               env={**os.environ, "LC_ALL": lang, "LANGUAGE": ""}).stdout.strip()
+        assert found == page, f"under {lang} man finds {found!r}, not {page}"
 
 
 @test
