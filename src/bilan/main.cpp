@@ -209,5 +209,10 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
+  // Every text of the program is French: GLib's own (the help's headings, its
+  // option errors) should be too, whatever language the session is in, when the
+  // French locale is there.
+  if (std::setlocale(LC_MESSAGES, "fr_FR.UTF-8") || std::setlocale(LC_MESSAGES, "fr_FR.utf8"))
+    g_setenv("LANGUAGE", "fr", TRUE);
   return run(argc, argv);
 }
