@@ -5,20 +5,17 @@ included), the class folder left exactly as it was, a read-only folder read by a
 unprivileged user, outputs written whole or not at all, and a file rewritten by
 rename while it is being read. No window is needed."""
 
-import csv
-import io
 import os
 import shutil
-import stat
 import subprocess
 import sys
 import tempfile
 import threading
 from pathlib import Path
 
-from zedix_e2e import BINARY, main, skip, test
+from bilan_e2e import BILAN, read_csv, snapshot
+from zedix_e2e import main, skip, test
 
-BILAN = Path(os.environ.get("ZEDIX_BILAN_BINARY", BINARY.parent / "zedix-bilan")).resolve()
 NOBODY = 65534
 
 # Names as a pupil may type them: anything but "/".
@@ -60,24 +57,6 @@ def make_class(root):
     with open(folder / "énorme", "wb") as f:  # 100 MB, sparse: its size alone refuses it
         f.truncate(100 * 1024 * 1024)
     return folder, games
-
-
-def snapshot(folder):
-    """Names, kinds, sizes, bytes and modification times of everything in the folder."""
-    state = {}
-    for path in sorted(Path(folder).rglob("*")):
-        info = path.lstat()
-        content = path.read_bytes() if stat.S_ISREG(info.st_mode) and info.st_size < 1 << 20 else None
-        state[str(path.relative_to(folder))] = (stat.S_IFMT(info.st_mode), stat.S_IMODE(info.st_mode),
-                                                info.st_size, info.st_mtime_ns, content)
-    info = Path(folder).stat()
-    state["."] = (info.st_mode, info.st_mtime_ns)
-    return state
-
-
-def read_csv(data):
-    assert data.startswith("\ufeff".encode()), "no byte-order mark"
-    return list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline=""), delimiter=";"))
 
 
 class Scratch:
