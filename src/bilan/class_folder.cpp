@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "players/file_descriptor.h"
 #include "players/player_text.h"
 #include "players/pupil_list.h"
 
@@ -34,20 +35,6 @@ std::string readFailureText(int error) {
 }
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string sizeText(std::uint64_t bytes) {
   return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " Mo" : std::to_string(bytes >> 10) + " ko";
