@@ -62,6 +62,7 @@ PupilReport readPupil(const std::string& directory, const std::string& name, std
   if (fd < 0 && errno == EPERM) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   FileDescriptor file(fd);
   if (file.get() < 0) {
+    report.gone = errno == ENOENT;
     report.problem = readFailureText(errno);
     return report;
   }

@@ -21,7 +21,9 @@ std::vector<std::string> pupilNames(const std::string& directory);
 // Reads the pupil's file `directory` + name once, without waiting on it (a pipe
 // with no writer) and without creating, locking or changing anything. A file that
 // is not a regular file, is larger than maxBytes or cannot be read gets its reason
-// in report.problem; counted games go to onGame as they are read.
+// in report.problem; counted games go to onGame as they are read. A file gone
+// between the listing and the open is marked gone: the pupils' program's own
+// temporary file, renamed over a pupil's file meanwhile, is not a pupil.
 PupilReport readPupil(const std::string& directory, const std::string& name, std::optional<Date> since,
                       const std::function<void(const Game&)>& onGame = {},
                       std::uint64_t maxBytes = kMaxPupilFileBytes);

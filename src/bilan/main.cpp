@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <ctime>
 #include <iostream>
@@ -135,6 +136,8 @@ int run(int argc, char** argv) {
   for (const std::string& path : outputs) {
     if (path.empty()) return usageError(context.get(), "nom de fichier de sortie vide");
     if (path == "-") ++toStandardOutput;
+    if (path != "-" && std::count(outputs.begin(), outputs.end(), path) > 1)
+      return usageError(context.get(), "« " + path + " » est donné pour deux sorties");
   }
   if (toStandardOutput > 1) return usageError(context.get(), "une seule sortie peut aller sur la sortie standard (« - »)");
 
@@ -167,18 +170,20 @@ int run(int argc, char** argv) {
     if (gamesOut) gamesBuffer = gamesCsvHeader();
     std::vector<PupilReport> pupils;
     for (const std::string& name : pupilNames(folder)) {
+      PupilReport pupil;
       if (gamesOut) {
         const std::string field = csvField(name);
-        pupils.push_back(readPupil(folder, name, since, [&](const Game& game) {
+        pupil = readPupil(folder, name, since, [&](const Game& game) {
           appendGameCsvRecord(gamesBuffer, field, game);
           if (gamesBuffer.size() >= 65536) {
             gamesOut->write(gamesBuffer);
             gamesBuffer.clear();
           }
-        }));
+        });
       } else {
-        pupils.push_back(readPupil(folder, name, since));
+        pupil = readPupil(folder, name, since);
       }
+      if (!pupil.gone) pupils.push_back(std::move(pupil));
     }
     const ClassSummary summary = summarise(pupils);
 

@@ -54,6 +54,7 @@ struct UnrecognisedLine {
 struct PupilReport {
   std::string name;
   std::string problem;  // why the file could not be read whole, in French; empty when fine
+  bool gone{false};     // listed, then no longer there when opened
   std::optional<std::int32_t> level;
   std::string levelText;  // line 2 as found, when it is not a number
 

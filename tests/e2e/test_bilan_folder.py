@@ -90,6 +90,7 @@ def help_version_and_exit_statuses():
                  (("--depuis", "2023-02-29"), 2, "date invalide"),
                  (("en-trop",), 2, "argument en trop : « en-trop »"),
                  (("--csv-eleves", "-", "--html", "-"), 2, "une seule sortie"),
+                 (("--csv-eleves", "x.csv", "--csv-parties", "x.csv"), 2, "« x.csv » est donné pour deux sorties"),
                  (("--html", "Eleves/TAVEX/bilan.html"), 2, "rien ne s'écrit dans le dossier de la classe"),
                  (("--dossier", "absent"), 1, "dossier de la classe introuvable : « absent/ »"),
                  (("--dossier", "Eleves/TAVEX", "--html", "pas/de/dossier/bilan.html"), 1, "impossible d'écrire")]

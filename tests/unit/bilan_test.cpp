@@ -234,7 +234,8 @@ TEST_F(FolderTest, ListsPupilsAsTheEntryScreenDoesAndNeverWaitsOnAPipe) {
   const PupilReport pipe = readPupil(folder, "tube", std::nullopt);  // returns at once: no writer is needed
   EXPECT_EQ(pipe.problem, "ce n'est pas un fichier ordinaire (tube, périphérique ou socket)");
   EXPECT_EQ(readPupil(folder, "sous-dossier", std::nullopt).problem, "c'est un dossier, pas un fichier");
-  EXPECT_EQ(readPupil(folder, "parti", std::nullopt).problem, "fichier disparu pendant la lecture");
+  EXPECT_TRUE(readPupil(folder, "parti", std::nullopt).gone);
+  EXPECT_FALSE(pipe.gone);
   const PupilReport adam = readPupil(folder, "adam", std::nullopt);
   EXPECT_EQ(adam.problem, "");
   EXPECT_EQ(adam.levelsWon, 1u);
