@@ -107,8 +107,10 @@ std::size_t displayWidth(std::string_view text) {
 }
 
 std::string terminalTable(const std::vector<PupilReport>& pupils, const ClassSummary& summary) {
-  std::vector<Row> rows;
-  rows.push_back(tableHeader());
+  // The headings on two lines, so that the table fits a terminal of common width.
+  std::vector<Row> rows = {
+      {"Élève", "Niveau", "Parties", "Dernière", "Moyenne des", "Meilleure", "Niveaux", "Remarques"},
+      {"", "", "", "partie", "5 dernières", "partie", "gagnés", ""}};
   for (const PupilReport& pupil : pupils) {
     Row row = pupilRow(pupil, DateStyle::French);
     for (std::string& cell : row) cell = displayable(cell, true);
@@ -143,8 +145,8 @@ std::string terminalTable(const std::vector<PupilReport>& pupils, const ClassSum
     return text + "\n";
   };
 
-  std::string out = line(rows.front()) + rule();
-  for (std::size_t r = 1; r + 1 < rows.size(); ++r) out += line(rows[r]);
+  std::string out = line(rows[0]) + line(rows[1]) + rule();
+  for (std::size_t r = 2; r + 1 < rows.size(); ++r) out += line(rows[r]);
   out += rule() + line(rows.back());
 
   bool heading = false;

@@ -292,8 +292,12 @@ TEST(TerminalTable, ColumnsLineUpForAccentedAndWideNamesAndControlsAreDefused) {
   EXPECT_EQ(table.find('\x1b'), std::string::npos);
   // Every row has its level (right-aligned) ending at the same column as the header's.
   std::size_t rows = 0, headerEnd = 0;
-  for (std::string_view line : splitLines(table)) {
-    if (line.empty() || line.substr(0, 3) == "─") continue;
+  const std::vector<std::string_view> lines = splitLines(table);
+  ASSERT_GT(lines.size(), 1u);
+  EXPECT_EQ(lines[1].find("Moyenne"), std::string::npos);
+  EXPECT_NE(lines[1].find("5 dernières"), std::string::npos);  // the headings' second line
+  for (std::string_view line : lines) {
+    if (line.empty() || line.substr(0, 3) == "─" || line == lines[1]) continue;
     if (line.find("Lignes non") != std::string::npos) break;
     const std::size_t at = rows == 0 ? line.find("Niveau") + 6 : line.find(rows <= pupils.size() ? " 2 " : " 2,0 ") + (rows <= pupils.size() ? 2 : 4);
     const std::size_t column = terminalColumns(line.substr(0, at));
