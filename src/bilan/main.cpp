@@ -187,7 +187,10 @@ int run(int argc, char** argv) {
     }
     const ClassSummary summary = summarise(pupils);
 
-    if (toStandardOutput == 0) std::cout << terminalTable(pupils, summary) << std::flush;
+    if (toStandardOutput == 0) {
+      std::cout << terminalTable(pupils, summary) << std::flush;
+      if (!std::cout) throw std::runtime_error("écriture impossible sur la sortie standard");
+    }
     if (gamesOut) {
       gamesOut->write(gamesBuffer);
       gamesOut->commit();

@@ -190,6 +190,10 @@ def outputs_are_written_whole_or_not_at_all():
             result = subprocess.run([str(BILAN), "--dossier", str(folder), "--csv-parties", "-"],
                                     stdout=full, stderr=subprocess.PIPE, env=dict(os.environ, LC_ALL="fr_FR.UTF-8"))
         assert result.returncode == 1 and "écriture impossible" in result.stderr.decode(), result
+        with open("/dev/full", "wb") as full:  # the table alone, too
+            result = subprocess.run([str(BILAN), "--dossier", str(folder)], stdout=full, stderr=subprocess.PIPE,
+                                    env=dict(os.environ, LC_ALL="fr_FR.UTF-8"))
+        assert result.returncode == 1 and "écriture impossible" in result.stderr.decode(), result
         # A directory where the output cannot be made: the old file stays as it was.
         if os.geteuid() == 0 and shutil.which("setpriv") is None:
             skip("root writes anywhere and setpriv is missing")
