@@ -25,6 +25,7 @@ std::string readFailureText(int error) {
     case EACCES:
     case EPERM: return "lecture refusée (droits d'accès)";
     case ELOOP: return "lien symbolique en boucle";
+    case ENXIO: return "ce n'est pas un fichier ordinaire (tube, périphérique ou socket)";  // a socket
     case ENAMETOOLONG: return "nom trop long";
     case EIO: return "erreur de lecture du disque";
     case EMFILE:

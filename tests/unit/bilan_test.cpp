@@ -1,9 +1,13 @@
 // The teacher's report: reading result lines and pupils' files, the summaries, the
 // table, CSV fields and the page's escaping and charts.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
@@ -235,6 +239,14 @@ TEST_F(FolderTest, ListsPupilsAsTheEntryScreenDoesAndNeverWaitsOnAPipe) {
   EXPECT_EQ(pipe.problem, "ce n'est pas un fichier ordinaire (tube, périphérique ou socket)");
   EXPECT_EQ(readPupil(folder, "sous-dossier", std::nullopt).problem, "c'est un dossier, pas un fichier");
   EXPECT_TRUE(readPupil(folder, "parti", std::nullopt).gone);
+  // A socket cannot even be opened: the same reason as the pipe.
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "classe/prise");
+  ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(readPupil(folder, "prise", std::nullopt).problem, pipe.problem);
+  close(socketFd);
   EXPECT_FALSE(pipe.gone);
   const PupilReport adam = readPupil(folder, "adam", std::nullopt);
   EXPECT_EQ(adam.problem, "");
