@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "players/player_text.h"
-#include "widgets/errors.h"
 
 namespace bilan {
 
@@ -62,10 +61,10 @@ void PupilParser::line(std::string_view text) {
   ++lineNumber_;
   if (lineNumber_ == 1) return;  // "Ton niveau :", which the pupil's program skips too
   if (lineNumber_ == 2) {
-    // The level as the pupil's program reads it.
-    try {
-      report_.level = widgets::strToInt(std::string(text));
-    } catch (const widgets::EConvertError&) {
+    std::int32_t level = 0;
+    if (parseLevelLine(text, level)) {
+      report_.level = level;
+    } else {
       report_.levelText = std::string(text.substr(0, 80));
       report_.problem = "niveau illisible : la deuxième ligne, « " + report_.levelText + " », n'est pas un nombre";
     }

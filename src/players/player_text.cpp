@@ -123,3 +123,12 @@ bool parseResultLine(std::string_view line, ResultLineFields& fields) {
   fields = read;
   return true;
 }
+
+bool parseLevelLine(std::string_view line, std::int32_t& level) {
+  try {
+    level = widgets::strToInt(std::string(line));
+    return true;
+  } catch (const widgets::EConvertError&) {
+    return false;
+  }
+}

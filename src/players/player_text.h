@@ -61,6 +61,10 @@ struct ResultLineFields {
 // gives false, fields untouched.
 bool parseResultLine(std::string_view line, ResultLineFields& fields);
 
+// The level line (line 2 of a player file) as the pupils' program reads it: a
+// decimal integer as strToInt takes it. False when it is not one.
+bool parseLevelLine(std::string_view line, std::int32_t& level);
+
 // Position of the next c at or after from, or the end of the text.
 std::size_t nextByte(std::string_view text, char c, std::size_t from);
 
