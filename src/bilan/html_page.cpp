@@ -152,7 +152,9 @@ std::string pupilChartSvg(const PupilReport& pupil) {
   // The bar that passes a level.
   svg += line(left, yOf(kPassingPoints), right, yOf(kPassingPoints),
               "stroke=\"#222\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  svg += text(right, yOf(kPassingPoints) - 4, "10 points : niveau gagné", "end", " font-size=\"11\"");
+  // A white halo keeps the label readable over the bars.
+  svg += text(right, yOf(kPassingPoints) - 4, "10 points : niveau gagné", "end",
+              " font-size=\"11\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
   // The first and last dates under the bars.
   svg += text(left, bottom + 15, frenchDate(pupil.recent.front().date), "start");
   if (games > 1) svg += text(right, bottom + 15, frenchDate(pupil.recent.back().date), "end");
@@ -191,6 +193,7 @@ const char* kStyle = R"(
   .eleve { border-top: 1px solid #ccc; padding: .6em 0 .4em; }
   .probleme { color: #a00; }
   .note { color: #555; font-size: .9em; }
+  code { white-space: nowrap; }
   ul.lignes { margin: .2em 0; font-size: .9em; }
   @media print { body { margin: 0; max-width: none; } h2 { break-after: avoid; page-break-after: avoid; } }
 )";
@@ -239,7 +242,7 @@ std::string htmlPage(const std::vector<PupilReport>& pupils, const ClassSummary&
       page += "<p class=\"note\">Les " + std::to_string(pupil.recent.size()) + " dernières parties sur " +
               std::to_string(pupil.games) + " ; les " + std::to_string(older) +
               (older > 1 ? " plus anciennes sont" : " plus ancienne est") +
-              " dans le tableau des parties (zedix-bilan --csv-parties).</p>\n";
+              " dans le tableau des parties (<code>zedix-bilan --csv-parties</code>).</p>\n";
     if (pupil.unrecognised > 0) {
       page += "<p class=\"probleme\">" + std::to_string(pupil.unrecognised) +
               (pupil.unrecognised > 1 ? " lignes non reconnues" : " ligne non reconnue") +
