@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool imagemagick dbus dbus-x11
   at-spi2-core libatk-adaptor libgail-common python3-pyatspi python3-xlib
   faketime libfaketime locales time
-  chromium
+  chromium libglib2.0-data
 )
 
 as_root() {
