@@ -14,6 +14,8 @@ packages=(
   # the package: built by cpack (dpkg-shlibdeps, file), checked by its validators
   dpkg-dev file man-db desktop-file-utils appstream lintian
   python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common
+  # zedix-bilan: GLib's French texts; its page rendered in a real browser by the tests
+  chromium libglib2.0-data
 )
 
 as_root() {

@@ -20,7 +20,11 @@ Pupils register by name. A game runs against a clock, each right answer
 scores a point on a gauge, and a good game moves the pupil up one of eight
 levels. Each pupil's games are recorded in a plain-text file of the folder
 Eleves/TAVEX below the folder the program is started from (the home folder
-when started from the applications menu), so a class can share one folder.")
+when started from the applications menu), so a class can share one folder.
+
+For the teacher, zedix-bilan reads a class folder without changing it and
+shows every pupil's progress as a table, as spreadsheet files (CSV) and as a
+printable page with charts.")
 
 # The Debian revision of this packaging; the changelog's first entry names
 # the same version.

@@ -63,3 +63,72 @@ std::string resultLine(const std::string& date, std::int32_t level, std::int32_t
   return date + " -> Niveau " + intToStr(level) + ". Nombres " + intToStr(low) + " à " + intToStr(high) +
          " : " + intToStr(points) + " point(s).";
 }
+
+namespace {
+
+// Reads the text `expected` at `at` and steps over it.
+bool takeText(std::string_view line, std::size_t& at, std::string_view expected) {
+  if (line.substr(at, expected.size()) != expected) return false;
+  at += expected.size();
+  return true;
+}
+
+// A number as intToStr writes it: an optional "-", then "0" or digits without a
+// leading zero, within 32 bits.
+bool takeInt(std::string_view line, std::size_t& at, std::int32_t& value) {
+  std::size_t i = at;
+  const bool negative = i < line.size() && line[i] == '-';
+  if (negative) ++i;
+  const std::size_t first = i;
+  std::int64_t magnitude = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - first < 11) magnitude = magnitude * 10 + (line[i++] - '0');
+  const std::size_t digits = i - first;
+  if (digits == 0 || digits > 10 || (digits > 1 && line[first] == '0') || (negative && magnitude == 0)) return false;
+  if (i < line.size() && line[i] >= '0' && line[i] <= '9') return false;
+  const std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(signedValue);
+  at = i;
+  return true;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int month, int year) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+bool parseResultLine(std::string_view line, ResultLineFields& fields) {
+  ResultLineFields read;
+  std::size_t at = 0;
+  std::int32_t day = 0, month = 0;
+  if (!takeInt(line, at, day) || !takeText(line, at, "-") || !takeInt(line, at, month) || !takeText(line, at, "-"))
+    return false;
+  // The year: always two digits.
+  if (at + 2 > line.size() || line[at] < '0' || line[at] > '9' || line[at + 1] < '0' || line[at + 1] > '9')
+    return false;
+  read.year = (line[at] - '0') * 10 + (line[at + 1] - '0');
+  at += 2;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(month, 2000 + read.year)) return false;
+  read.day = day;
+  read.month = month;
+  if (!takeText(line, at, " -> Niveau ") || !takeInt(line, at, read.level) || !takeText(line, at, ". Nombres ") ||
+      !takeInt(line, at, read.low) || !takeText(line, at, " à ") || !takeInt(line, at, read.high) ||
+      !takeText(line, at, " : ") || !takeInt(line, at, read.points) || !takeText(line, at, " point(s).") ||
+      at != line.size())
+    return false;
+  fields = read;
+  return true;
+}
+
+bool parseLevelLine(std::string_view line, std::int32_t& level) {
+  try {
+    level = widgets::strToInt(std::string(line));
+    return true;
+  } catch (const widgets::EConvertError&) {
+    return false;
+  }
+}

@@ -44,6 +44,27 @@ std::string todayResultDate();
 std::string resultLine(const std::string& date, std::int32_t level, std::int32_t low, std::int32_t high,
                        std::int32_t points);
 
+// The pieces of a result line, as resultLine writes them: the date's day, month
+// and two-digit year, the level played, the number range and the points.
+struct ResultLineFields {
+  int day{0};
+  int month{0};
+  int year{0};  // the two digits: 0 to 99
+  std::int32_t level{0};
+  std::int32_t low{0};
+  std::int32_t high{0};
+  std::int32_t points{0};
+};
+
+// Reads back a line that resultLine wrote: exactly that form, numbers in decimal as
+// written (no leading zeros or "+"), a date that exists (day-month-yy). Anything else
+// gives false, fields untouched.
+bool parseResultLine(std::string_view line, ResultLineFields& fields);
+
+// The level line (line 2 of a player file) as the pupils' program reads it: a
+// decimal integer as strToInt takes it. False when it is not one.
+bool parseLevelLine(std::string_view line, std::int32_t& level);
+
 // Position of the next c at or after from, or the end of the text.
 std::size_t nextByte(std::string_view text, char c, std::size_t from);
 

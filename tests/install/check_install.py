@@ -103,6 +103,7 @@ def man_page(args):
         expect(f'"Zedix {args.version}"' in text, f"{name} does not name the version")
         for section in sections:
             expect(f".SH {section}" in text, f"{name} has no {section} section")
+    man_warnings(args.source / "data" / "zedix-bilan.1")
 
 
 @check("versions")
@@ -202,6 +203,7 @@ def staged(args):
         for page in (usr / "share" / "man" / "man1" / "zedix.1.gz", usr / "share" / "man" / "fr" / "man1" / "zedix.1.gz"):
             expect(gzip.decompress(page.read_bytes()).startswith(b".\\\""), f"{page} is not a compressed page")
             man_warnings(page)
+        man_warnings(usr / "share" / "man" / "man1" / "zedix-bilan.1.gz")
 
         doc = usr / "share" / "doc" / "zedix"
         expect((doc / "copyright").read_text(encoding="utf-8").startswith(

@@ -1,0 +1,112 @@
+#include "bilan/class_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "players/file_descriptor.h"
+#include "players/player_text.h"
+#include "players/pupil_list.h"
+
+namespace bilan {
+
+std::vector<std::string> pupilNames(const std::string& directory) {
+  std::vector<std::string> names = listDirectory(directory).others;
+  sortPupilNames(names);
+  return names;
+}
+
+std::string readFailureText(int error) {
+  switch (error) {
+    case ENOENT: return "fichier disparu pendant la lecture";
+    case EACCES:
+    case EPERM: return "lecture refusée (droits d'accès)";
+    case ELOOP: return "lien symbolique en boucle";
+    case ENXIO: return "ce n'est pas un fichier ordinaire (tube, périphérique ou socket)";  // a socket
+    case ENAMETOOLONG: return "nom trop long";
+    case EIO: return "erreur de lecture du disque";
+    case EMFILE:
+    case ENFILE: return "trop de fichiers ouverts";
+    case ENOMEM: return "mémoire insuffisante";
+    default: return std::string("lecture impossible (") + std::strerror(error) + ")";
+  }
+}
+
+namespace {
+
+std::string sizeText(std::uint64_t bytes) {
+  return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " Mo" : std::to_string(bytes >> 10) + " ko";
+}
+
+// A file that fails part-way shows only its reason: half a summary would mislead.
+// (The games already handed to onGame stay in the per-game export.)
+PupilReport failedWhileReading(const std::string& name, std::string problem) {
+  PupilReport report;
+  report.name = name;
+  report.problem = std::move(problem);
+  return report;
+}
+
+}  // namespace
+
+PupilReport readPupil(const std::string& directory, const std::string& name, std::optional<Date> since,
+                      const std::function<void(const Game&)>& onGame, std::uint64_t maxBytes) {
+  PupilReport report;
+  report.name = name;
+  // Non-blocking: opening a pipe with no writer returns at once. No O_CREAT, no
+  // lock, and O_NOATIME where the owner allows it, so not even the access time moves.
+  const std::string path = directory + name;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  FileDescriptor file(fd);
+  if (file.get() < 0) {
+    report.gone = errno == ENOENT;
+    report.problem = readFailureText(errno);
+    return report;
+  }
+  struct stat info;
+  if (fstat(file.get(), &info) != 0) {
+    report.problem = readFailureText(errno);
+    return report;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    report.problem = "c'est un dossier, pas un fichier";
+    return report;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    report.problem = "ce n'est pas un fichier ordinaire (tube, périphérique ou socket)";
+    return report;
+  }
+  const std::string tooLarge = "fichier trop grand (plus de " + sizeText(maxBytes) + ") : ce n'est pas un fichier d'élève";
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    report.problem = tooLarge;
+    return report;
+  }
+
+  // One pass over the open file: a rewrite by the pupil's program renames a new
+  // file over this one, and the open one stays the old file, whole.
+  PupilParser parser(report, since, onGame);
+  LineSplitter splitter;
+  auto take = [&parser](std::string_view line) { parser.line(line); };
+  char buffer[65536];
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return failedWhileReading(name, "lecture interrompue : " + readFailureText(errno));
+    }
+    if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (total > maxBytes) return failedWhileReading(name, tooLarge);  // it grew while being read
+    splitter.feed(std::string_view(buffer, static_cast<std::size_t>(got)), take);
+  }
+  splitter.finish(take);
+  parser.finish();
+  return report;
+}
+
+}  // namespace bilan
