@@ -2,6 +2,7 @@
 // UTF-8 text counted in characters, as the edit boxes count and edit it.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace widgets {
 
@@ -33,6 +34,19 @@ inline std::string firstCharacters(const std::string& text, std::size_t count) {
     }
   }
   return text;
+}
+
+// A line too long to be shown whole: its first `count` characters, then "…". A line
+// of at most `count` characters comes back as it is.
+inline std::string shortened(std::string_view text, std::size_t count) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!isContinuationByte(text[i])) {
+      if (n == count) return std::string(text.substr(0, i)) + "…";
+      ++n;
+    }
+  }
+  return std::string(text);
 }
 
 // Where the character that starts at byte `start` ends.

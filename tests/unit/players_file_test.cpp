@@ -93,6 +93,12 @@ TEST_F(PlayerFileTest, LevelLineLoadsAsWrittenOrFailsTheConversion) {
       {"", 0, "\"\" is an invalid integer."},
       {"Ton niveau :\n 5\n", 0, "\" 5\" is an invalid integer."},
       {"Ton niveau :\n2147483648\n", 0, "\"2147483648\" is an invalid integer."},
+      // A long line is quoted by its start: the report must fit on the screen.
+      {"Ton niveau :\n" + std::string(40, 'x') + "\n", 0, "\"" + std::string(40, 'x') + "\" is an invalid integer."},
+      {"Ton niveau :\n" + std::string(10000, '7') + "\n", 0,
+       "\"" + std::string(40, '7') + "…\" is an invalid integer."},
+      {"Ton niveau :\n" + std::string(39, 'x') + "éé\n", 0,
+       "\"" + std::string(39, 'x') + "é…\" is an invalid integer."},
   };
   registerPupil("bon");
   for (const Case& c : cases) {
