@@ -53,6 +53,10 @@ def parse_args():
     return parser.parse_args()
 
 
+class TimedOut(RuntimeError):
+    pass
+
+
 class Screen:
     def __init__(self):
         from Xlib import X, display
@@ -88,7 +92,7 @@ class Screen:
     def next_event(self, deadline):
         while not self.display.pending_events():
             if time.perf_counter() > deadline:
-                raise RuntimeError("timed out waiting for the program")
+                raise TimedOut("timed out waiting for the program")
             time.sleep(0.0005)
         return self.display.next_event()
 
@@ -237,7 +241,15 @@ def main():
         for run in range(args.runs):
             for size in sizes:
                 for variant in variants:
-                    elapsed, peak = open_once(screen, binaries[variant], classes[size], env, args.timeout)
+                    if times[(size, variant)] and times[(size, variant)][-1] is None:
+                        continue  # it timed out before: once is enough
+                    try:
+                        elapsed, peak = open_once(screen, binaries[variant], classes[size], env, args.timeout)
+                    except TimedOut:
+                        times[(size, variant)].append(None)
+                        print(f"run {run + 1}: {size} pupils, {variant}: over {args.timeout:.0f} s",
+                              file=sys.stderr, flush=True)
+                        continue
                     times[(size, variant)].append(elapsed)
                     peaks[(size, variant)].append(peak)
                     print(f"run {run + 1}: {size} pupils, {variant}: {elapsed * 1000:.0f} ms, "
@@ -253,6 +265,9 @@ def main():
     for size in sizes:
         for variant in variants:
             t = times[(size, variant)]
+            if None in t:
+                print(f"| {size} | {variant} | over {args.timeout * 1000:.0f} | | |")
+                continue
             m = statistics.median(t)
             print(f"| {size} | {variant} | {m * 1000:.0f} ({min(t) * 1000:.0f}-{max(t) * 1000:.0f}) "
                   f"| {m / size * 1e6:.1f} | {statistics.median(peaks[(size, variant)]) / 1024:.1f} |")
@@ -261,6 +276,9 @@ def main():
         print("| pupils | ratio baseline / this build |")
         print("|---|---|")
         for size in sizes:
+            if None in times[(size, "baseline")] + times[(size, "this build")]:
+                print(f"| {size} | (timed out) |")
+                continue
             ratio = statistics.median(times[(size, "baseline")]) / statistics.median(times[(size, "this build")])
             print(f"| {size} | {ratio:.1f} |")
 
