@@ -70,7 +70,7 @@ void ListBox::sync() {
   GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
   std::string line;
   for (std::size_t i = 0; i < spans_.size(); ++i) {
-    line = shortened(item(i), longestShownItem);  // GTK wants each one ended by a NUL
+    assignShortened(line, item(i), longestShownItem);  // GTK wants each one ended by a NUL
     gtk_list_store_insert_with_values(store, nullptr, -1, 0, line.c_str(), -1);
   }
   gtk_tree_view_set_model(GTK_TREE_VIEW(view_), GTK_TREE_MODEL(store));
