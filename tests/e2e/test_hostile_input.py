@@ -77,6 +77,24 @@ def level_line_of_ten_thousand_digits_gives_a_report_that_fits_on_the_screen():
 
 
 @test
+def emptied_pupil_box_and_dots_show_no_report_and_leave_jouer_disabled():
+    with program({"bob": NEW_FILE}, "hostile-emptied-box") as app:
+        app.choose("bob")
+        wait_until(lambda: jouer_enabled(app), 10, '"Jouer" for bob')
+        field = [c for c in app.nodes("combo box")[0] if c is not None and c.getRoleName() == "text"][0]
+        app.click_node(field)
+        app.key("End", "shift+Home", "BackSpace")  # select all, then Backspace
+        for shown in ("", ".", ".."):
+            if shown:
+                app.type_text(".")
+            wait_until(lambda: app.combo_text() == shown, 5, f"{shown!r} in the combo box")
+            wait_until(lambda: not app.is_sensitive("Jouer", "push button"), 5, '"Jouer" to be disabled')
+            time.sleep(0.5)  # a report would be up by now
+            assert app.open_dialog() is None, f"a message box for {shown!r}: {app.dialog(0)!r}"
+        app.capture("hostile-emptied-box")
+
+
+@test
 def result_line_of_fifty_mib_loads_and_a_game_writes_it_back_whole():
     long_line = "x" * (50 << 20)
     files = {"long": NEW_FILE + long_line + "\n" + OLD_RESULT + "\n"}
