@@ -73,18 +73,6 @@ class Screen:
         data = self.root.get_image(x, y, 1, 1, self.X.ZPixmap, 0xFFFFFFFF).data
         return data[2], data[1], data[0]
 
-    def main_window(self):
-        for child in self.root.query_tree().children:
-            try:
-                if child.get_attributes().map_state != self.X.IsViewable:
-                    continue
-                g = child.get_geometry()
-            except Exception:
-                continue
-            if (g.width, g.height) == WINDOW:
-                return child, g.x, g.y
-        return None
-
     def drain(self):
         while self.display.pending_events():
             self.display.next_event()
@@ -95,6 +83,19 @@ class Screen:
                 raise TimedOut("timed out waiting for the program")
             time.sleep(0.0005)
         return self.display.next_event()
+
+    def mapped_window(self, deadline):
+        """The main window: the first top-level window of its size mapped from now on."""
+        while True:
+            e = self.next_event(deadline)
+            if e.type != self.X.MapNotify or e.override:
+                continue
+            try:
+                g = e.window.get_geometry()
+            except Exception:  # gone already
+                continue
+            if (g.width, g.height) == WINDOW:
+                return e.window, g.x, g.y
 
     def press(self, x, y):
         self.xtest.fake_input(self.display, self.X.MotionNotify, x=x, y=y)
@@ -158,10 +159,6 @@ def make_class(size):
     return workdir
 
 
-def program_pid(proc, binary):
-    return proc.pid if os.readlink(f"/proc/{proc.pid}/exe") == binary else None
-
-
 def peak_memory_kib(pid):
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
         if line.startswith("VmHWM:"):
@@ -171,10 +168,11 @@ def peak_memory_kib(pid):
 
 def open_once(screen, binary, workdir, env, timeout):
     """Starts zedix in workdir, opens its pupil list; returns (seconds, peak KiB)."""
+    screen.drain()
     proc = subprocess.Popen([binary], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        window, left, top = wait_for(screen.main_window, 30, "the window")
+        window, left, top = screen.mapped_window(time.perf_counter() + 30)
         wait_for(lambda: all(screen.pixel(left + x, top + y) != (0, 0, 0) for x, y in DRAWN_SPOTS), 30,
                  "the window to be drawn")
         screen.answers(window, time.perf_counter() + 30)  # idle: the list is filled
