@@ -25,7 +25,7 @@ void TForm1::commenceClick(Component&) {
 }
 
 void TForm1::BitBtn1Click(Component&) {
-  if (playerFileExists(dossier, joueur)) jouer();
+  if (playerFileExists(dossier, joueur) && !designatesDirectory(dossier, joueur)) jouer();
 }
 
 void TForm1::BitBtn2Click(Component&) {

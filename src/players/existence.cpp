@@ -11,3 +11,9 @@ bool playerFileExists(const std::string& directory, const std::string& name) {
   struct stat info;
   return lstat((directory + name).c_str(), &info) == 0;
 }
+
+bool designatesDirectory(const std::string& directory, const std::string& name) {
+  if (!isPlainFileName(name)) return false;
+  struct stat info;
+  return stat((directory + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}

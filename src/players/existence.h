@@ -9,3 +9,7 @@ bool playerFileExists(const std::string& directory, const std::string& name);
 // Whether a name can stand for one file in the data directory: no "/" (it would
 // reach outside) and no NUL byte (it would cut the path short).
 bool isPlainFileName(const std::string& name);
+
+// Whether the name leads to a directory (a link is followed): the empty name, ".",
+// "..", a sub-folder. Such a name is no pupil, though the existence test passes.
+bool designatesDirectory(const std::string& directory, const std::string& name);

@@ -43,6 +43,8 @@ void TForm1::chargeinfos() {
   // Until the file is loaded, no game may be played: recording one would rewrite
   // the file from an empty list and lose its results.
   BitBtn1->setEnabled(false);
+  // The emptied box, ".", "..", a sub-folder: no pupil, and nothing to tell a child.
+  if (designatesDirectory(dossier, joueur)) return;
   EmptyOnFailure emptyOnFailure(*ListBox1);
   // One pass over the file. The level line is converted before any line goes into
   // the list, so that a bad level leaves the list empty.
@@ -63,7 +65,7 @@ void TForm1::chargeinfos() {
     ++lues;
   };
   LineSplitter lignes;
-  readFileInChunks(dossier + joueur, [&](std::string_view morceau) { lignes.feed(morceau, lire); });
+  readPlayerFile(dossier, joueur, [&](std::string_view morceau) { lignes.feed(morceau, lire); });
   lignes.finish(lire);
   if (lues < 2) {
     // Reading past the last line gives an empty line.

@@ -105,7 +105,18 @@ void ComboBox::syncItems() {
 }
 
 GtkWidget* ComboBox::makePeer() {
+  // The pop-up as a list, not GTK's default menu of one item per name: a menu of a
+  // class of 20,000 took half a minute to open, while a list only measures the rows
+  // it shows. The closed combo box looks the same either way.
+  static const bool listStyle = [] {
+    gtk_rc_parse_string(
+        "style \"zedix-combo\" { GtkComboBox::appears-as-list = 1 }\n"
+        "widget \"*.zedix-combo\" style \"zedix-combo\"\n");
+    return true;
+  }();
+  (void)listStyle;
   GtkWidget* combo = gtk_combo_box_text_new_with_entry();
+  gtk_widget_set_name(combo, "zedix-combo");
   gtk_entry_set_text(GTK_ENTRY(entryOf(combo)), text_.c_str());
   gtk_editable_set_position(GTK_EDITABLE(entryOf(combo)), -1);
   return combo;

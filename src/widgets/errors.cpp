@@ -2,10 +2,21 @@
 
 #include <limits>
 
+#include "widgets/utf8.h"
+
 namespace widgets {
 
+namespace {
+// How much of a text that is not a number the error quotes: enough to recognise it,
+// and short enough that the error report, one unbreakable word wide, fits on any
+// screen the window fits on.
+constexpr std::size_t quotedCharacters = 40;
+}  // namespace
+
 std::int32_t strToInt(const std::string& text) {
-  auto invalid = [&text]() { return EConvertError("\"" + text + "\" is an invalid integer"); };
+  auto invalid = [&text]() {
+    return EConvertError("\"" + shortened(text, quotedCharacters) + "\" is an invalid integer");
+  };
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {

@@ -21,7 +21,8 @@ class EInOutError : public std::runtime_error {
 
 // Converts decimal text (an optional sign, then digits; leading zeros allowed) to a
 // 32-bit signed integer. Anything else, or a value out of range, raises
-// EConvertError with the text in double quotes followed by " is an invalid integer".
+// EConvertError with the text in double quotes followed by " is an invalid integer"
+// (a very long text is quoted by its start and "…").
 std::int32_t strToInt(const std::string& text);
 
 std::string intToStr(std::int64_t value);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "widgets/gtk_util.h"
+#include "widgets/utf8.h"
 
 namespace widgets {
 
@@ -54,13 +55,22 @@ void ListBox::scheduleSync() {
   if (view_ && !syncSource_) syncSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, ListPeer::sync, this, nullptr);
 }
 
+namespace {
+// The longest item shown whole. Pango lays out the whole text of each row it draws,
+// at tens of bytes per character: a line of 100 MiB froze the window for minutes
+// and took GiBs. A thousand characters are several times the box's width in any
+// font, so what is cut was never in sight, and such a row still draws in well under
+// a millisecond. The item itself stays whole.
+constexpr std::size_t longestShownItem = 1000;
+}  // namespace
+
 // A fresh store, filled before the view sees it, is far quicker than appending
 // row by row to a store that a view watches.
 void ListBox::sync() {
   GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
   std::string line;
   for (std::size_t i = 0; i < spans_.size(); ++i) {
-    line.assign(item(i));  // GTK wants each one ended by a NUL
+    assignShortened(line, item(i), longestShownItem);  // GTK wants each one ended by a NUL
     gtk_list_store_insert_with_values(store, nullptr, -1, 0, line.c_str(), -1);
   }
   gtk_tree_view_set_model(GTK_TREE_VIEW(view_), GTK_TREE_MODEL(store));

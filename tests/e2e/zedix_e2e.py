@@ -430,17 +430,25 @@ class Zedix:
         self.click_button("Inscrire")
         wait_until(lambda: (self.workdir / "Eleves" / "TAVEX" / name).exists(), 5, f"the file of {name!r}")
 
-    def choose(self, name):
+    def choose(self, name, timeout=5):
         """Types the name into the combo box's text field. It is typed in front of the
         text there, whose rest is then selected and deleted: the field never passes
-        through the empty text, which names the data directory itself."""
+        through the empty text, which names the data directory itself. A program busy
+        loading a large file does not answer the accessibility bus meanwhile."""
         combo = self.nodes("combo box")[0]
         field = [c for c in combo if c is not None and c.getRoleName() == "text"][0]
         self.click_node(field)
         self.key("Home")
         self.type_text(name)
         self.key("shift+End", "Delete")
-        wait_until(lambda: self.combo_text() == name, 5, f"{name!r} in the combo box")
+
+        def chosen():
+            try:
+                return self.combo_text() == name
+            except AssertionError:  # no answer from a busy program
+                return False
+
+        wait_until(chosen, timeout, f"{name!r} in the combo box")
 
     # accessibility (AT-SPI)
 

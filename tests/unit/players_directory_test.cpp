@@ -70,7 +70,10 @@ TEST_F(DirectoryTest, RegistrationRefusesSomeNamesSilently) {
   fs::create_directory(pupilPath("sous"));
   const std::string tooLong(241, 'x');
   const std::string refused[] = {"",   " ",   "Inscrire nouveau joueur ici.", "a/b", "/", "bob", "sous", ".",
-                                 "..", tooLong, std::string("a\0b", 3)};
+                                 "..", tooLong, std::string("a\0b", 3),
+                                 // control characters, pasted: line feed, carriage return, tab,
+                                 // an escape sequence, the first and the last, delete
+                                 "Léa\n", "a\rb", "a\tb", "\x1b[31mrouge", "\x01", "a\x1f", "\x7f"};
   const auto before = entriesOf(dataDirectory);
   for (const std::string& name : refused) {
     form->ComboBox1->setText("rien");
@@ -87,7 +90,7 @@ TEST_F(DirectoryTest, RegistrationRefusesSomeNamesSilently) {
 TEST_F(DirectoryTest, RegistrationTakesTheNameExactlyAsTyped) {
   const std::string longest(240 - 2, 'x');
   const std::string accepted[] = {"  deux", "é", "null", "Inscrire nouveau joueur ici. ", "Adam", "adam",
-                                  longest + "é"};
+                                  longest + "é", "~tilde~"};
   for (const std::string& name : accepted) {
     registerPupil(name);
     EXPECT_EQ(readBytes(pupilPath(name)), "Ton niveau :\n1\nTes résultats :\n") << name;

@@ -1,5 +1,7 @@
 // A pupil's file: created at registration, loaded into ListBox1, rewritten whole.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -91,6 +93,12 @@ TEST_F(PlayerFileTest, LevelLineLoadsAsWrittenOrFailsTheConversion) {
       {"", 0, "\"\" is an invalid integer."},
       {"Ton niveau :\n 5\n", 0, "\" 5\" is an invalid integer."},
       {"Ton niveau :\n2147483648\n", 0, "\"2147483648\" is an invalid integer."},
+      // A long line is quoted by its start: the report must fit on the screen.
+      {"Ton niveau :\n" + std::string(40, 'x') + "\n", 0, "\"" + std::string(40, 'x') + "\" is an invalid integer."},
+      {"Ton niveau :\n" + std::string(10000, '7') + "\n", 0,
+       "\"" + std::string(40, '7') + "…\" is an invalid integer."},
+      {"Ton niveau :\n" + std::string(39, 'x') + "éé\n", 0,
+       "\"" + std::string(39, 'x') + "é…\" is an invalid integer."},
   };
   registerPupil("bon");
   for (const Case& c : cases) {
@@ -134,18 +142,15 @@ TEST_F(PlayerFileTest, NameOfNoPupilEmptiesTheListAndKeepsTheRest) {
 }
 
 TEST_F(PlayerFileTest, EntriesThatAreNotReadableFilesGiveTheErrorReport) {
-  fs::create_directory(pupilPath("dossier"));
   ASSERT_EQ(mkfifo(pupilPath("tube").c_str(), 0666), 0);
   fs::create_symlink("absent", pupilPath("perdu"));
+  fs::create_symlink("boucle", pupilPath("boucle"));
   struct Case {
     std::string name, error;
   };
-  // The empty name, "." and ".." name directories too. The pipe has no writer: a
-  // blocking open would hang the window.
+  // The pipe has no writer: a blocking open would hang the window.
   const Case cases[] = {
-      {"dossier", "Is a directory"}, {"", "Is a directory"},    {".", "Is a directory"},
-      {"..", "Is a directory"},      {"tube", "Not a regular file"}, {"perdu", "File not found"},
-  };
+      {"tube", "Not a regular file"}, {"perdu", "File not found"}, {"boucle", "Too many symbolic links"}};
   for (const Case& c : cases) {
     presenter.errors.clear();
     choose(c.name);
@@ -190,16 +195,146 @@ TEST_F(PlayerFileTest, RewriteThatCannotWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(pupilFile("bob"), content);
 }
 
+TEST_F(PlayerFileTest, NamesOfDirectoriesLoadNothingAndSayNothing) {
+  fs::create_directory(pupilPath("dossier"));
+  fs::create_symlink("dossier", pupilPath("vers-dossier"));
+  fs::create_symlink("/", pupilPath("racine"));
+  registerPupil("bob");
+  putPupilFile("bob", "Ton niveau :\n4\nTes résultats :\n");
+  // The box emptied (select all, Backspace), ".", "..", a sub-folder, links to folders.
+  for (const std::string name : {"", ".", "..", "dossier", "vers-dossier", "racine"}) {
+    choose("bob");
+    ASSERT_TRUE(form->BitBtn1->enabled());
+    choose(name);
+    EXPECT_TRUE(presenter.errors.empty()) << '"' << name << "\": " << lastError();
+    EXPECT_EQ(joueur, name);
+    EXPECT_EQ(form->ListBox1->count(), 0u);
+    EXPECT_EQ(niveau, 4);
+    EXPECT_EQ(form->caption(), " Zedix. Tu es bob et tu joues au niveau 4.");
+    EXPECT_FALSE(form->BitBtn1->enabled()) << '"' << name << '"';
+    // Even were it enabled, "Jouer" starts no game for a folder.
+    form->BitBtn1->setEnabled(true);
+    form->BitBtn1->click();
+    EXPECT_TRUE(form->Entree->visible()) << '"' << name << '"';
+  }
+}
+
+// Links out of the folder would let one pupil's entry make another's program show,
+// and then copy into the folder, a file the class was never meant to read.
+TEST_F(PlayerFileTest, LinksAreReadOnlyToAPupilOfTheFolder) {
+  const std::string secret = "Ton niveau :\n6\nTes résultats :\nsecret\n";
+  writeBytes("secret", secret);                  // beside the folders
+  writeBytes("Eleves/cache", secret);            // one level up
+  fs::create_directory(pupilPath("sous"));
+  writeBytes(pupilPath("sous/cache"), secret);   // in a sub-folder: no pupil either
+  putPupilFile("bob", "Ton niveau :\n3\nTes résultats :\nbob\n");
+  const fs::path here = fs::current_path();
+  struct Case {
+    std::string name, target;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"dehors", (here / "secret").string(), false},
+      {"parent", "../cache", false},
+      {"sous-cache", "sous/cache", false},
+      {"par-chaine", "dehors", false},
+      {"detour", "../TAVEX/../../secret", false},
+      {"alias", "bob", true},
+      {"alias-absolu", (here / dataDirectory / "bob").string(), true},
+      {"alias-detour", "../TAVEX/bob", true},
+      {"alias-chaine", "alias", true},
+  };
+  for (const Case& c : cases) fs::create_symlink(c.target, pupilPath(c.name));
+  registerPupil("ana");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    choose("ana");
+    presenter.errors.clear();
+    choose(c.name);
+    EXPECT_EQ(joueur, c.name);
+    if (c.loads) {
+      EXPECT_TRUE(presenter.errors.empty()) << lastError();
+      EXPECT_EQ(form->ListBox1->items(), (std::vector<std::string>{"Ton niveau :", "3", "Tes résultats :", "bob"}));
+      EXPECT_TRUE(form->BitBtn1->enabled());
+      EXPECT_EQ(form->caption(), " Zedix. Tu es " + c.name + " et tu joues au niveau 3.");
+    } else {
+      ASSERT_EQ(presenter.errors.size(), 1u);
+      EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Access denied"));
+      EXPECT_EQ(form->ListBox1->count(), 0u);
+      EXPECT_FALSE(form->BitBtn1->enabled());
+      EXPECT_EQ(niveau, 1);
+      EXPECT_EQ(form->caption(), " Zedix. Tu es ana et tu joues au niveau 1.");
+      form->BitBtn1->click();
+      EXPECT_TRUE(form->Entree->visible()) << "no game for it";
+    }
+  }
+  // A game played after all that copies nothing in, and the files outside stay.
+  choose("ana");
+  endGame(12);
+  for (const auto& entry : fs::recursive_directory_iterator(dataDirectory)) {
+    if (entry.is_regular_file() && !entry.is_symlink() && entry.path() != pupilPath("sous/cache")) {
+      EXPECT_EQ(readBytes(entry.path()).find("secret"), std::string::npos) << entry.path();
+    }
+  }
+  for (const Case& c : cases) EXPECT_TRUE(fs::is_symlink(pupilPath(c.name))) << c.name;
+  EXPECT_EQ(readBytes("secret"), secret);
+  EXPECT_EQ(readBytes("Eleves/cache"), secret);
+}
+
+TEST_F(PlayerFileTest, LinkChangedWhileLoadingNeverReadsOutside) {
+  // A child swaps the link between a pupil of the folder and a file outside, as
+  // fast as it can, while the pupil chooses it over and over: a check of the path
+  // made before opening it would now and then let the outside file through.
+  writeBytes("secret", "Ton niveau :\n6\nsecret\n");
+  putPupilFile("bob", "Ton niveau :\n3\nbob\n");
+  fs::create_symlink("bob", pupilPath("lien"));
+  const std::string link = pupilPath("lien"), copy = pupilPath("lien.tmp");
+  const std::string targets[] = {"bob", fs::absolute("secret").string()};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (;;) {
+      for (const std::string& target : targets) {
+        unlink(copy.c_str());
+        if (symlink(target.c_str(), copy.c_str()) != 0 || rename(copy.c_str(), link.c_str()) != 0) _exit(0);
+      }
+    }
+  }
+  struct StopChild {
+    pid_t pid;
+    ~StopChild() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } stopChild{child};
+  int loaded = 0, refused = 0;
+  for (int round = 0; round < 2000; ++round) {
+    presenter.errors.clear();
+    choose("bo");
+    choose("lien");
+    if (presenter.errors.empty()) {
+      ASSERT_EQ(form->ListBox1->items(), (std::vector<std::string>{"Ton niveau :", "3", "bob"}));
+      ++loaded;
+    } else {
+      ASSERT_EQ(presenter.errors.back(), widgets::errorReportText("Access denied"));
+      ASSERT_EQ(form->ListBox1->count(), 0u);
+      ++refused;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(PlayerFileTest, SymbolicLinkIsReplacedNotWrittenThrough) {
-  writeBytes("Eleves/cible", newFile);
-  fs::create_symlink("../cible", pupilPath("lien"));
+  putPupilFile("cible", newFile);
+  fs::create_symlink("cible", pupilPath("lien"));
   choose("lien");
   ASSERT_TRUE(presenter.errors.empty()) << lastError();
   endGame(2);
   ASSERT_TRUE(presenter.errors.empty()) << lastError();
   EXPECT_FALSE(fs::is_symlink(pupilPath("lien")));
   EXPECT_EQ(pupilFile("lien"), newFile + resultLine(todayResultDate(), 1, nmin, nmax, 2) + "\n");
-  EXPECT_EQ(readBytes("Eleves/cible"), newFile);
+  EXPECT_EQ(pupilFile("cible"), newFile);
 }
 
 TEST_F(PlayerFileTest, NewFilesTakeTheirModeFromTheUmask) {
