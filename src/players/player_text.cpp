@@ -1,5 +1,6 @@
 #include "players/player_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "widgets/errors.h"
@@ -43,6 +44,21 @@ std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std
   content += resultLine;
   content += '\n';
   return content;
+}
+
+std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
+                                    const std::optional<std::string>& current, const std::string& resultLine) {
+  if (!current) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+  const std::vector<std::string_view> lines = splitLines(*current);
+  if (lines == loadedLines) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+  if (lines.size() > 1) {
+    try {
+      level = std::max(level, widgets::strToInt(std::string(lines[1])));
+    } catch (const widgets::EConvertError&) {
+      // A level line that is not a number gives way to this game's.
+    }
+  }
+  return rewrittenPlayerFileContent(level, lines, resultLine);
 }
 
 std::string resultDate(const std::tm& date) {
