@@ -12,7 +12,7 @@
 #include <random>
 #include <thread>
 
-#include "players/file_io.h"
+#include "players/class_folder.h"
 #include "players/player_text.h"
 #include "players_support.h"
 
@@ -73,42 +73,51 @@ TEST_F(FaultTest, RandomFilesLoadAndRewriteWithoutLosingALine) {
   EXPECT_GT(rewritten, 40);
 }
 
-TEST_F(FaultTest, ProcessKilledWhileRewritingLeavesTheOldFileOrTheNew) {
-  // Big enough that a rewrite takes a while, of different sizes so that a mix of
-  // the two or a cut shows.
+// Writers killed at random moments, over and over: the pupil's file is always the
+// old one or the new one, nothing a writer leaves ever shows among the pupils, and
+// the next start lists exactly the real pupils and clears what the kills left.
+TEST_F(FaultTest, WritersKilledAtRandomMomentsLeaveNoTornFileAndNoStrayPupil) {
+  // Of different sizes, so that a mix of the two or a cut shows.
   auto content = [](char c, std::size_t lines) {
     std::string text = "Ton niveau :\n3\nTes résultats :\n";
     for (std::size_t i = 0; i < lines; ++i) text += std::string(60, c) + "\n";
     return text;
   };
-  const std::string older = content('a', 30000), newer = content('b', 45000);
-  const std::string path = pupilPath("bob");
-  replaceFileContent(path, older);
+  const std::string older = content('a', 300), newer = content('b', 450);
+  registerPupil("alice");
+  writeWholeFile(dataDirectory, "bob", older);
+  const std::string privateFolder = dataDirectory + privateFolderName;
 
   std::mt19937 random(42);
-  int sawOlder = 0, sawNewer = 0;
-  for (int round = 0; round < 100; ++round) {
+  int sawOlder = 0, sawNewer = 0, leftTemporaries = 0;
+  for (int round = 0; round < 1200; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (;;) {
-        replaceFileContent(path, newer);
-        replaceFileContent(path, older);
+        writeWholeFile(dataDirectory, "bob", newer);
+        writeWholeFile(dataDirectory, "bob", older);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string now = readBytes(path);
+    const std::string now = readBytes(pupilPath("bob"));
     ASSERT_TRUE(now == older || now == newer) << "torn file of " << now.size() << " bytes in round " << round;
     (now == older ? sawOlder : sawNewer) += 1;
+    ASSERT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "alice", "bob"}))
+        << "round " << round;
+    if (entriesOf(privateFolder).size() > 1) ++leftTemporaries;
   }
-  // A kill can leave GLib's temporary file beside the player file; nothing else.
-  for (const std::string& name : entriesOf(dataDirectory))
-    EXPECT_TRUE(name == "bob" || name.rfind("bob.", 0) == 0) << name;
+  // The kills fell on every step, the writing of a temporary file included.
   EXPECT_GT(sawOlder, 0);
   EXPECT_GT(sawNewer, 0);
+  EXPECT_GT(leftTemporaries, 0);
+
+  startAgain();
+  EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(entriesOf(privateFolder), std::vector<std::string>{lockFileName});
 }
 
 // A small file system mounted over the data directory, for as long as it lives.
@@ -163,7 +172,8 @@ TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(pupilFile("bob"), content);
   EXPECT_EQ(niveau, 4);
   EXPECT_EQ(score, 11);
-  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{"bob", "remplissage"}));
+  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "bob", "remplissage"}));
+  EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), std::vector<std::string>{lockFileName});
 
   // A registration on the full disk leaves no half-made pupil.
   registerPupil("carole");

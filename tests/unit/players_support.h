@@ -118,6 +118,14 @@ class PlayersTest : public testing_support::FormTest {
   }
 
   std::string lastError() const { return presenter.errors.empty() ? std::string() : presenter.errors.back(); }
+
+  // The program started again in the same working directory.
+  void startAgain() {
+    Form1 = nullptr;
+    form.reset();
+    resetGameState();
+    form = testing_support::createHeadlessWindow();
+  }
 };
 
 }  // namespace players_testing
