@@ -15,6 +15,7 @@
 #include "players/class_folder.h"
 #include "players/player_text.h"
 #include "players_support.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -189,5 +190,57 @@ TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
             "Ton niveau :\n5\n" + content.substr(content.find("Tes")) +
                 resultLine(todayResultDate(), 4, nmin, nmax, 11) + "\n");
 }
+
+// A game whose save failed on a full disk, past the error report (OK): once there
+// is room again, each way on from the end panel records it first.
+struct EndPanelCase {
+  const char* button;
+  widgets::Button* TForm1::*which;
+  bool (*ledOn)(const TForm1&);  // where the button leads once the game is recorded
+};
+
+class EndPanelAfterFullDiskTest : public FaultTest, public ::testing::WithParamInterface<EndPanelCase> {};
+
+TEST_P(EndPanelAfterFullDiskTest, TheGameIsRecordedOnceThereIsRoom) {
+  SmallDisk disk("Eleves/TAVEX");
+  if (!disk.mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(disk.error())
+                 << "): the full-disk case needs root or CAP_SYS_ADMIN";
+  registerPupil("bob");
+  choose("bob");
+  form->BitBtn1->click();  // "Jouer"
+  form->commence->click();
+  score = 11;
+  disk.fill();
+  while (form->Timer2->enabled()) form->Timer2->tick();
+  ASSERT_EQ(presenter.errors, std::vector<std::string>{widgets::errorReportText("Disk full")});
+  ASSERT_TRUE(form->Fini->visible());
+  const std::string line = resultLine(todayResultDate(), 1, nmin, nmax, 11) + "\n";
+  widgets::Button& button = *(form.get()->*GetParam().which);
+
+  // Still full: the error again, and the end panel stays for another try.
+  button.click();
+  EXPECT_EQ(presenter.errors.size(), 2u);
+  EXPECT_TRUE(form->Fini->visible());
+  EXPECT_FALSE(widgets::Application::instance().terminated());
+  EXPECT_EQ(pupilFile("bob"), "Ton niveau :\n1\nTes résultats :\n");
+
+  disk.makeRoom();
+  button.click();
+  EXPECT_EQ(presenter.errors.size(), 2u) << lastError();
+  EXPECT_EQ(pupilFile("bob"), "Ton niveau :\n2\nTes résultats :\n" + line);
+  EXPECT_TRUE(GetParam().ledOn(*form));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, EndPanelAfterFullDiskTest,
+                         ::testing::Values(EndPanelCase{"Continuer", &TForm1::BitBtn2,
+                                                        [](const TForm1& f) { return f.commence->visible(); }},
+                                           EndPanelCase{"AutreJoueur", &TForm1::BitBtn3,
+                                                        [](const TForm1& f) { return f.Entree->visible(); }},
+                                           EndPanelCase{"Quitter", &TForm1::BitBtn4,
+                                                        [](const TForm1&) {
+                                                          return widgets::Application::instance().terminated();
+                                                        }}),
+                         [](const auto& test) { return std::string(test.param.button); });
 
 }  // namespace
