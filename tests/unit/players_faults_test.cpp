@@ -191,6 +191,45 @@ TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
                 resultLine(todayResultDate(), 4, nmin, nmax, 11) + "\n");
 }
 
+// A folder closed to new files, its files writable, on a full disk: the in-place
+// rewrite that cannot grow the file puts the old content back.
+TEST_F(FaultTest, FullDiskInAFolderClosedToNewFilesKeepsTheOldContent) {
+  SmallDisk disk("Eleves/TAVEX");
+  if (!disk.mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(disk.error())
+                 << "): the full-disk case needs root or CAP_SYS_ADMIN";
+  // Whole pages: one more line needs room that is not there.
+  std::string content = "Ton niveau :\n4\nTes résultats :\n";
+  while (content.size() < 8192) content += "1-1-10 -> Niveau 4. Nombres 20 à 109 : 5 point(s).\n";
+  content.resize(8191);
+  content += "\n";
+  putPupilFile("bob", content);
+  ASSERT_EQ(chmod(pupilPath("bob").c_str(), 0666), 0);
+  disk.fill();
+  ASSERT_EQ(chmod((dataDirectory + "remplissage").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dataDirectory.c_str(), 0555), 0);
+
+  runWithoutRoot([&] {
+    choose("bob");
+    ASSERT_TRUE(presenter.errors.empty()) << lastError();
+    const std::vector<std::string> loaded = form->ListBox1->items();
+    endGame(11);
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Disk full"));
+    EXPECT_EQ(pupilFile("bob"), content);
+    EXPECT_EQ(score, 11);
+
+    // Room again (the filler cut short): the same game is recorded.
+    ASSERT_EQ(truncate((dataDirectory + "remplissage").c_str(), 0), 0);
+    widgets::dispatch([this] { form->FormClose(*form); });
+    EXPECT_EQ(presenter.errors.size(), 1u) << lastError();
+    std::string expected = "Ton niveau :\n5\n";
+    for (std::size_t i = 2; i < loaded.size(); ++i) expected += loaded[i] + "\n";
+    EXPECT_EQ(pupilFile("bob"), expected + resultLine(todayResultDate(), 4, nmin, nmax, 11) + "\n");
+  });
+  chmod(dataDirectory.c_str(), 0755);
+}
+
 // A game whose save failed on a full disk, past the error report (OK): once there
 // is room again, each way on from the end panel records it first.
 struct EndPanelCase {
@@ -198,6 +237,8 @@ struct EndPanelCase {
   widgets::Button* TForm1::*which;
   bool (*ledOn)(const TForm1&);  // where the button leads once the game is recorded
 };
+
+void PrintTo(const EndPanelCase& c, std::ostream* out) { *out << c.button; }
 
 class EndPanelAfterFullDiskTest : public FaultTest, public ::testing::WithParamInterface<EndPanelCase> {};
 
