@@ -23,8 +23,9 @@ namespace {
 using namespace players_testing;
 namespace fs = std::filesystem;
 
-const std::string privateFolder = dataDirectory + privateFolderName;
-const std::string lockFile = privateFolder + "/" + lockFileName;
+// Made when used: the data directory's name is a global of another file.
+std::string privateFolder() { return dataDirectory + privateFolderName; }
+std::string lockFile() { return privateFolder() + "/" + lockFileName; }
 
 class ClassFolderTest : public PlayersTest {
  protected:
@@ -50,7 +51,7 @@ class OtherCopyHoldingTheLock {
     child_ = fork();
     if (child_ == 0) {
       close(release[1]);
-      const int fd = open(lockFile.c_str(), O_RDWR);
+      const int fd = open(lockFile().c_str(), O_RDWR);
       struct flock lock {};
       lock.l_type = F_WRLCK;
       lock.l_whence = SEEK_SET;
@@ -225,10 +226,10 @@ TEST_F(ClassFolderTest, SharedFolderPassesItsPermissionsToThePrivatePlace) {
   umask(previous);
   ASSERT_TRUE(presenter.errors.empty()) << lastError();
   // The classmates' accounts may lock and write there too, whatever this one's umask.
-  EXPECT_EQ(modeOf(privateFolder), 02770u);
-  EXPECT_EQ(groupOf(privateFolder), group);
-  EXPECT_EQ(modeOf(lockFile), 0660u);
-  EXPECT_EQ(groupOf(lockFile), group);
+  EXPECT_EQ(modeOf(privateFolder()), 02770u);
+  EXPECT_EQ(groupOf(privateFolder()), group);
+  EXPECT_EQ(modeOf(lockFile()), 0660u);
+  EXPECT_EQ(groupOf(lockFile()), group);
   EXPECT_EQ(groupOf(pupilPath("bob")), group);
   EXPECT_EQ(modeOf(pupilPath("bob")), 0644u) << "a new pupil's file: 0666 less the umask";
 }
@@ -244,10 +245,10 @@ TEST_P(LockedFolderTest, WritableFilesAreRewrittenInPlace) {
   putPupilFile("bob", content);
   ASSERT_EQ(chmod(pupilPath("bob").c_str(), 0666), 0);
   if (privatePlaceMade) {
-    ASSERT_EQ(mkdir(privateFolder.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(privateFolder.c_str(), 0777), 0);
-    writeBytes(lockFile, "");
-    ASSERT_EQ(chmod(lockFile.c_str(), 0666), 0);
+    ASSERT_EQ(mkdir(privateFolder().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(privateFolder().c_str(), 0777), 0);
+    writeBytes(lockFile(), "");
+    ASSERT_EQ(chmod(lockFile().c_str(), 0666), 0);
   }
   ASSERT_EQ(chmod(dataDirectory.c_str(), 0555), 0);
   runWithoutRoot([this, content] {
@@ -262,7 +263,7 @@ TEST_P(LockedFolderTest, WritableFilesAreRewrittenInPlace) {
   chmod(dataDirectory.c_str(), 0755);
   EXPECT_EQ(modeOf(pupilPath("bob")), 0666u);
   if (privatePlaceMade)
-    EXPECT_EQ(entriesOf(privateFolder), std::vector<std::string>{lockFileName}) << "no temporary file left";
+    EXPECT_EQ(entriesOf(privateFolder()), std::vector<std::string>{lockFileName}) << "no temporary file left";
   else
     EXPECT_EQ(entriesOf(dataDirectory), std::vector<std::string>{"bob"});
 }
@@ -272,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(PrivatePlace, LockedFolderTest, ::testing::Values(false
 
 TEST_F(ClassFolderTest, StartUpClearsWhatCrashedWritersLeftAndNothingElse) {
   registerPupil("bob");
-  const std::string stray = privateFolder + "/" + temporaryPrefix + "999.1";
+  const std::string stray = privateFolder() + "/" + temporaryPrefix + "999.1";
   writeBytes(stray, "Ton niveau :\n");
   // A temporary file beside the pupils, as older versions left them: a pupil now.
   putPupilFile("bob.AB12CD", "Ton niveau :\n1\n");
@@ -285,7 +286,7 @@ TEST_F(ClassFolderTest, StartUpClearsWhatCrashedWritersLeftAndNothingElse) {
   }
   startAgain();
   EXPECT_FALSE(fs::exists(stray));
-  EXPECT_EQ(entriesOf(privateFolder), std::vector<std::string>{lockFileName});
+  EXPECT_EQ(entriesOf(privateFolder()), std::vector<std::string>{lockFileName});
   EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{"bob", "bob.AB12CD"}));
   EXPECT_TRUE(presenter.errors.empty()) << lastError();
 }
