@@ -115,9 +115,7 @@ TForm1::TForm1() : Form("Form1") {
 
 void TForm1::FormCreate(Component&) {
   Toutdebut();
-  // What a copy killed while writing left behind: out of the pupil list already,
-  // cleared here so that it does not pile up.
-  removeStaleTemporaries(dossier);
+  preparePrivateFolder(dossier);
   seedRandom(static_cast<unsigned>(std::time(nullptr)));
   joueur = "null";
   Label3->setCaption("Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");

@@ -77,9 +77,9 @@ void takeLock(int fd, off_t start, off_t length) {
 }
 
 // Opens the private sub-folder, making it when missing. It takes the data
-// directory's permission bits, so that whoever may write in the class folder may
-// lock and write there too; a set-group-id folder passes on its group and the bit
-// by itself. -1 with errno when it cannot be had.
+// directory's group (where the process may set it) and permission bits, so that
+// whoever may write in the class folder may lock and write there too. -1 with
+// errno when it cannot be had.
 int openPrivateFolder(int folder) {
   constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   const int fd = openat(folder, privateFolderName, flags);
@@ -89,16 +89,20 @@ int openPrivateFolder(int folder) {
   const mode_t mode = folderInfo.st_mode & 07777;
   if (mkdirat(folder, privateFolderName, mode) == 0) {
     const int made = openat(folder, privateFolderName, flags);
-    // Made through the umask: set the bits whole.
-    if (made >= 0) bestEffort(fchmod(made, mode));
+    // Made through the umask: set the bits whole, after the group, whose change
+    // may clear the set-group-id bit.
+    if (made >= 0) {
+      bestEffort(fchown(made, static_cast<uid_t>(-1), folderInfo.st_gid));
+      bestEffort(fchmod(made, mode));
+    }
     return made;
   }
   if (errno != EEXIST) return -1;
   return openat(folder, privateFolderName, flags);  // another copy made it meanwhile
 }
 
-// The lock file, made when missing with the private sub-folder's read and write
-// bits, for the same reason.
+// The lock file, made when missing with the private sub-folder's group and read
+// and write bits, for the same reason.
 int openLockFile(int privateFolder) {
   const int fd = openat(privateFolder, lockFileName, writeFlags);
   if (fd >= 0 || errno != ENOENT) return fd;
@@ -107,6 +111,7 @@ int openLockFile(int privateFolder) {
   const mode_t mode = folderInfo.st_mode & 0666;
   const int made = openat(privateFolder, lockFileName, writeFlags | O_CREAT | O_EXCL, mode);
   if (made >= 0) {
+    bestEffort(fchown(made, static_cast<uid_t>(-1), folderInfo.st_gid));
     bestEffort(fchmod(made, mode));
     return made;
   }
@@ -265,9 +270,10 @@ void writeWholeFile(const std::string& directory, const std::string& name, const
   rewriteFile(directory, name, [&content](const std::optional<std::string>&) { return content; });
 }
 
-void removeStaleTemporaries(const std::string& directory) {
-  FileDescriptor privateFolder(
-      open((directory + privateFolderName).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+void preparePrivateFolder(const std::string& directory) {
+  FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return;
+  FileDescriptor privateFolder(openPrivateFolder(folder.get()));
   if (privateFolder.get() < 0) return;
   FileDescriptor lock(openat(privateFolder.get(), lockFileName, writeFlags));
   if (lock.get() < 0) return;

@@ -39,7 +39,9 @@ void rewriteFile(const std::string& directory, const std::string& name,
 // The same, for content that does not depend on what the file holds.
 void writeWholeFile(const std::string& directory, const std::string& name, const std::string& content);
 
-// At start-up: removes the temporary files that writers killed during a rewrite
-// left in the private sub-folder, when no copy is writing at that moment (the
-// whole lock file is free). Touches nothing else; failures are ignored.
-void removeStaleTemporaries(const std::string& directory);
+// At start-up: makes the private sub-folder when it is missing, so that its name
+// is taken before anyone could register a pupil under it, and removes the
+// temporary files that writers killed during a rewrite left there, when no copy is
+// writing at that moment (the whole lock file is free). Touches nothing else;
+// failures are ignored (a folder closed to new files, say).
+void preparePrivateFolder(const std::string& directory);

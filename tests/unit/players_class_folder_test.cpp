@@ -217,11 +217,14 @@ TEST_F(ClassFolderTest, RewriteKeepsPermissionsOwnerAndGroup) {
 }
 
 TEST_F(ClassFolderTest, SharedFolderPassesItsPermissionsToThePrivatePlace) {
-  // A class folder writable by a group, its group passed on to new files.
+  // A class folder writable by a group, its group passed on to new files, set up
+  // before the program is first started there.
   const gid_t group = geteuid() == 0 ? 65534 : getegid();
+  fs::remove(privateFolder());
   ASSERT_EQ(chown(dataDirectory.c_str(), static_cast<uid_t>(-1), group), 0);
   ASSERT_EQ(chmod(dataDirectory.c_str(), 02770), 0);
   const mode_t previous = umask(022);
+  startAgain();
   registerPupil("bob");
   umask(previous);
   ASSERT_TRUE(presenter.errors.empty()) << lastError();
@@ -244,11 +247,14 @@ TEST_P(LockedFolderTest, WritableFilesAreRewrittenInPlace) {
   const std::string content = "Ton niveau :\n2\nTes résultats :\n1-1-10 -> Niveau 2. Nombres 50 à 109 : 3 point(s).\n";
   putPupilFile("bob", content);
   ASSERT_EQ(chmod(pupilPath("bob").c_str(), 0666), 0);
+  // Start-up makes the private place where it can, with the folder's permissions.
+  ASSERT_TRUE(fs::is_directory(privateFolder()));
   if (privatePlaceMade) {
-    ASSERT_EQ(mkdir(privateFolder().c_str(), 0777), 0);
     ASSERT_EQ(chmod(privateFolder().c_str(), 0777), 0);
     writeBytes(lockFile(), "");
     ASSERT_EQ(chmod(lockFile().c_str(), 0666), 0);
+  } else {
+    fs::remove(privateFolder());
   }
   ASSERT_EQ(chmod(dataDirectory.c_str(), 0555), 0);
   runWithoutRoot([this, content] {

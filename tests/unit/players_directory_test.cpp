@@ -36,11 +36,12 @@ TEST_F(DirectoryTest, ListsEveryEntryThatIsNotADirectory) {
   EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{".cache", "bob", "lien", "tube"}));
   std::vector<std::string> directories = form->ListBox2->items();
   std::sort(directories.begin(), directories.end());
-  EXPECT_EQ(directories, (std::vector<std::string>{".", "..", "sous", "vers-sous"}));
+  // .zedix: the program's own, made at start-up.
+  EXPECT_EQ(directories, (std::vector<std::string>{".", "..", ".zedix", "sous", "vers-sous"}));
 
   // The hidden list is never emptied: it takes one set of names per scan.
   form->Toutdebut();
-  EXPECT_EQ(form->ListBox2->count(), 8u);
+  EXPECT_EQ(form->ListBox2->count(), 10u);
 }
 
 TEST_F(DirectoryTest, ScanLeavesThePupilInPlayAlone) {
@@ -70,7 +71,7 @@ TEST_F(DirectoryTest, RegistrationRefusesSomeNamesSilently) {
   fs::create_directory(pupilPath("sous"));
   const std::string tooLong(241, 'x');
   const std::string refused[] = {"",   " ",   "Inscrire nouveau joueur ici.", "a/b", "/", "bob", "sous", ".",
-                                 "..", tooLong, std::string("a\0b", 3)};
+                                 "..", tooLong, std::string("a\0b", 3), ".zedix"};
   const auto before = entriesOf(dataDirectory);
   for (const std::string& name : refused) {
     form->ComboBox1->setText("rien");
