@@ -180,11 +180,7 @@ TEST_F(ClassFolderTest, LockHeldTooLongGivesTheErrorReportAndTheGameStaysToBeRec
     OtherCopyHoldingTheLock other;
     ASSERT_TRUE(other.holding());
     endGame(12);
-    ASSERT_EQ(presenter.errors.size(), 1u);
-    EXPECT_EQ(presenter.errors[0], widgets::errorReportText("File locked"));
-    EXPECT_EQ(pupilFile("bob"), before);
-    EXPECT_EQ(score, 12);
-    EXPECT_EQ(niveau, 1);
+    expectNotRecorded("File locked", "bob", before, 12, 1);
   }
   widgets::dispatch([this] { form->FormClose(*form); });
   EXPECT_EQ(presenter.errors.size(), 1u) << lastError();

@@ -168,11 +168,7 @@ TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
   disk.fill();
 
   endGame(11);
-  ASSERT_EQ(presenter.errors.size(), 1u);
-  EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Disk full"));
-  EXPECT_EQ(pupilFile("bob"), content);
-  EXPECT_EQ(niveau, 4);
-  EXPECT_EQ(score, 11);
+  expectNotRecorded("Disk full", "bob", content, 11, 4);
   EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "bob", "remplissage"}));
   EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), std::vector<std::string>{lockFileName});
 
@@ -214,10 +210,7 @@ TEST_F(FaultTest, FullDiskInAFolderClosedToNewFilesKeepsTheOldContent) {
     ASSERT_TRUE(presenter.errors.empty()) << lastError();
     const std::vector<std::string> loaded = form->ListBox1->items();
     endGame(11);
-    ASSERT_EQ(presenter.errors.size(), 1u);
-    EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Disk full"));
-    EXPECT_EQ(pupilFile("bob"), content);
-    EXPECT_EQ(score, 11);
+    expectNotRecorded("Disk full", "bob", content, 11, 4);
 
     // Room again (the filler cut short): the same game is recorded.
     ASSERT_EQ(truncate((dataDirectory + "remplissage").c_str(), 0), 0);
