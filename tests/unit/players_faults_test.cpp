@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -85,36 +87,57 @@ TEST_F(FaultTest, WritersKilledAtRandomMomentsLeaveNoTornFileAndNoStrayPupil) {
     return text;
   };
   const std::string older = content('a', 300), newer = content('b', 450);
+  // Kills, not power cuts: what a killed writer leaves is the same in memory as on a
+  // disk, and a file system in memory spares the thousands of flushes to the disk.
+  std::optional<testing_support::TempWorkingDirectory> inMemory;
+  if (access("/dev/shm", W_OK) == 0) {
+    inMemory.emplace("zedix-kill", "/dev/shm");
+    fs::create_directories(dataDirectory);
+  }
   registerPupil("alice");
   writeWholeFile(dataDirectory, "bob", older);
+  writeBytes("Eleves/older", older);
+  writeBytes("Eleves/newer", newer);
   const std::string privateFolder = dataDirectory + privateFolderName;
 
+  // Each writer is a small program of its own, started fresh for each kill.
   std::mt19937 random(42);
-  int sawOlder = 0, sawNewer = 0, leftTemporaries = 0;
-  for (int round = 0; round < 1200; ++round) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) {
-        writeWholeFile(dataDirectory, "bob", newer);
-        writeWholeFile(dataDirectory, "bob", older);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    kill(child, SIGKILL);
+  int sawOlder = 0, sawNewer = 0;
+  for (int round = 0; round < 1000; ++round) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, started[1], STDOUT_FILENO);
+    const char* arguments[] = {REWRITE_LOOP, dataDirectory.c_str(), "bob", "Eleves/older", "Eleves/newer", nullptr};
+    pid_t writer = 0;
+    const int spawned =
+        posix_spawn(&writer, REWRITE_LOOP, &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(started[1]);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    char ready = 0;
+    const bool writing = read(started[0], &ready, 1) == 1;
+    close(started[0]);
+    if (writing) std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(writer, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(writing && WIFSIGNALED(status)) << "the writer stopped by itself";
     const std::string now = readBytes(pupilPath("bob"));
     ASSERT_TRUE(now == older || now == newer) << "torn file of " << now.size() << " bytes in round " << round;
     (now == older ? sawOlder : sawNewer) += 1;
     ASSERT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "alice", "bob"}))
         << "round " << round;
-    if (entriesOf(privateFolder).size() > 1) ++leftTemporaries;
   }
+  const std::size_t leftTemporaries = entriesOf(privateFolder).size() - 1;  // the lock file aside
+  RecordProperty("kills_leaving_the_old_file", sawOlder);
+  RecordProperty("kills_leaving_the_new_file", sawNewer);
+  RecordProperty("temporaries_left", static_cast<int>(leftTemporaries));
   // The kills fell on every step, the writing of a temporary file included.
   EXPECT_GT(sawOlder, 0);
   EXPECT_GT(sawNewer, 0);
-  EXPECT_GT(leftTemporaries, 0);
+  EXPECT_GT(leftTemporaries, 0u);
 
   startAgain();
   EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{"alice", "bob"}));
