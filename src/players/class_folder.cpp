@@ -219,11 +219,12 @@ void rewriteFile(const std::string& directory, const std::string& name,
   if (folder.get() < 0) failWith(errno);
   FileDescriptor privateFolder(openPrivateFolder(folder.get()));
   if (privateFolder.get() < 0) {
-    if (!refusedByDirectory(errno)) failWith(errno);
-    rewriteInPlaceOnly(folder.get(), name, make, errno);
+    const int refusal = errno;
+    if (!refusedByDirectory(refusal)) failWith(refusal);
+    rewriteInPlaceOnly(folder.get(), name, make, refusal);
     return;
   }
-  // Held until the new file is in place: declared first, closed last.
+  // Held until the new file is in place: closed after the files below.
   FileDescriptor lock(openLockFile(privateFolder.get()));
   if (lock.get() < 0) failWith(errno);
   takeLock(lock.get(), lockByteOf(name), 1);
@@ -244,8 +245,8 @@ void rewriteFile(const std::string& directory, const std::string& name,
   FileDescriptor out(createTemporary(privateFolder.get(), temporary));
   int refusal = 0;
   if (out.get() < 0) {
-    if (!refusedByDirectory(errno)) failWith(errno);
     refusal = errno;
+    if (!refusedByDirectory(refusal)) failWith(refusal);
   } else {
     int error = writeAll(out.get(), content, 0);
     if (old.get() >= 0) takeOwnerAndMode(out.get(), oldInfo);
