@@ -112,7 +112,7 @@ void BM_rewrite(benchmark::State& state) {
   form.chargeinfos();
   const std::string line = resultLine("7-1-10", 3, 20, 109, 12);
   for (auto _ : state)
-    rewriteFile(dossier, "copie", [&](const std::optional<std::string>& current) {
+    rewriteFile(dossier, "copie", [&](std::optional<std::string_view> current) {
       return mergedPlayerFileContent(niveau, form.ListBox1->itemViews(), current, line);
     });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data().bytes()));

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -127,18 +129,32 @@ void requireRegularFile(int fd, struct stat& info) {
 
 // Everything an open file holds, from its first byte. Read through the descriptor
 // that holds the lock: closing any other descriptor of the file would drop it.
-std::string readWhole(int fd) {
-  std::string content;
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+// Into one block kept from one rewrite to the next: a file of many results is
+// megabytes, and fresh memory for it costs more than the reading. The view lasts
+// until the next read.
+std::string_view readWhole(int fd) {
+  static std::unique_ptr<char[]> block;
+  static std::size_t capacity = 0;
+  struct stat info;
+  if (fstat(fd, &info) != 0) failWith(errno);
+  // One byte more than the size said, to see the end without growing the block.
+  const std::size_t wanted = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1;
+  std::size_t size = 0;
+  for (;;) {
+    if (capacity < wanted || size == capacity) {  // a bigger file, or one that grew meanwhile
+      const std::size_t bigger = std::max(wanted, 2 * capacity);
+      auto grown = std::make_unique_for_overwrite<char[]>(bigger);
+      if (size > 0) std::memcpy(grown.get(), block.get(), size);
+      block = std::move(grown);
+      capacity = bigger;
+    }
+    const ssize_t got = pread(fd, block.get() + size, capacity - size, static_cast<off_t>(size));
     if (got < 0) {
       if (errno == EINTR) continue;
       failWith(errno);
     }
-    if (got == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(got));
-    at += got;
+    if (got == 0) return {block.get(), size};
+    size += static_cast<std::size_t>(got);
   }
 }
 
@@ -160,7 +176,7 @@ int writeAll(int fd, std::string_view bytes, off_t at) {
 // bytes go over the old ones before the file is cut to length, so that the old
 // lines stay if the disk fills; a failure puts the old bytes back, which fit in
 // the room the file already had.
-void writeInPlace(int fd, const std::string& content, const std::string& old) {
+void writeInPlace(int fd, const std::string& content, std::string_view old) {
   int error = writeAll(fd, content, 0);
   if (error == 0 && ftruncate(fd, static_cast<off_t>(content.size())) != 0) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
@@ -203,17 +219,17 @@ void takeOwnerAndMode(int fd, const struct stat& old) {
 // into it either, so every writer rewrites in place and the pupil's file itself
 // carries the lock.
 void rewriteInPlaceOnly(int folder, const std::string& name,
-                        const std::function<std::string(const std::optional<std::string>&)>& make, int refusal) {
+                        const std::function<std::string(std::optional<std::string_view>)>& make, int refusal) {
   FileDescriptor file = openInPlace(folder, name, refusal);
   takeLock(file.get(), 0, 0);
-  const std::string old = readWhole(file.get());
+  const std::string_view old = readWhole(file.get());
   writeInPlace(file.get(), make(old), old);
 }
 
 }  // namespace
 
 void rewriteFile(const std::string& directory, const std::string& name,
-                 const std::function<std::string(const std::optional<std::string>& current)>& make) {
+                 const std::function<std::string(std::optional<std::string_view> current)>& make) {
   if (!isPlainFileName(name)) failWith(ENOENT);
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) failWith(errno);
@@ -230,7 +246,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
   takeLock(lock.get(), lockByteOf(name), 1);
 
   // What the file holds now: another copy may have written it since it was loaded.
-  std::optional<std::string> current;
+  std::optional<std::string_view> current;
   struct stat oldInfo {};
   FileDescriptor old(openat(folder.get(), name.c_str(), readFlags));
   if (old.get() >= 0) {
@@ -268,7 +284,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
 }
 
 void writeWholeFile(const std::string& directory, const std::string& name, const std::string& content) {
-  rewriteFile(directory, name, [&content](const std::optional<std::string>&) { return content; });
+  rewriteFile(directory, name, [&content](std::optional<std::string_view>) { return content; });
 }
 
 void preparePrivateFolder(const std::string& directory) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The data directory's private sub-folder, where the lock file and the temporary
 // files of rewrites live. The pupil list never looks there (a directory is never a
@@ -34,7 +35,7 @@ inline constexpr int lockWaitMilliseconds = 3000;
 // directory refuses the temporary file is an existing file rewritten in place.
 // A lock that cannot be had within lockWaitMilliseconds raises "File locked".
 void rewriteFile(const std::string& directory, const std::string& name,
-                 const std::function<std::string(const std::optional<std::string>& current)>& make);
+                 const std::function<std::string(std::optional<std::string_view> current)>& make);
 
 // The same, for content that does not depend on what the file holds.
 void writeWholeFile(const std::string& directory, const std::string& name, const std::string& content);

@@ -47,10 +47,22 @@ std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std
 }
 
 std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
-                                    const std::optional<std::string>& current, const std::string& resultLine) {
+                                    std::optional<std::string_view> current, const std::string& resultLine) {
   if (!current) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+  // Compared as it is cut, with no list of its own: a file of many results is
+  // megabytes, and it nearly always still holds what was loaded.
+  std::size_t count = 0;
+  bool same = true;
+  auto compare = [&](std::string_view line) {
+    same = same && count < loadedLines.size() && loadedLines[count] == line;
+    ++count;
+  };
+  LineSplitter splitter;
+  splitter.feed(*current, compare);
+  splitter.finish(compare);
+  if (same && count == loadedLines.size()) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+
   const std::vector<std::string_view> lines = splitLines(*current);
-  if (lines == loadedLines) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
   if (lines.size() > 1) {
     try {
       level = std::max(level, widgets::strToInt(std::string(lines[1])));

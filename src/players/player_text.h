@@ -42,7 +42,7 @@ std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std
 // every line it now holds is kept and the result line added after them; the level
 // is this game's, unless the file now holds a higher one.
 std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
-                                    const std::optional<std::string>& current, const std::string& resultLine);
+                                    std::optional<std::string_view> current, const std::string& resultLine);
 
 // The date of a result line: day-month-two-digit year, no leading zeros on the day
 // or the month (7-1-10), whatever the locale says.

@@ -56,7 +56,7 @@ void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
   if (score != 0 && joueur != "null" && dejaSauve != 1 && isPlainFileName(nom)) {
     // Under the pupil's lock, against the file as it is now: another copy of the
     // program may have recorded games of this pupil since it was loaded here.
-    rewriteFile(dossier, nom, [&](const std::optional<std::string>& current) {
+    rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
       return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
     });
     // The game is in the file: from here on it is never written again.
