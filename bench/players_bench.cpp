@@ -21,7 +21,7 @@
 
 #include "app/form1.h"
 #include "engine/game_state.h"
-#include "players/file_io.h"
+#include "players/class_folder.h"
 #include "players/player_text.h"
 #include "support/headless.h"
 
@@ -102,15 +102,19 @@ void BM_cat_read(benchmark::State& state) {
 }
 BENCHMARK(BM_cat_read)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The writing step of enregistrer: the file made from ListBox1 and the new line,
-// written beside the old one, flushed to disk and renamed over it.
+// The writing step of enregistrer: under the pupil's lock, the file read again and
+// made from ListBox1 and the new line (from the second round on the copy holds a
+// line more than the list, as if another copy had written it), written in the
+// private sub-folder, flushed to disk and renamed over the old one.
 void BM_rewrite(benchmark::State& state) {
   TForm1& form = window();
   form.ComboBox1->setText(bigPupil);
   form.chargeinfos();
   const std::string line = resultLine("7-1-10", 3, 20, 109, 12);
   for (auto _ : state)
-    replaceFileContent(dossier + "copie", rewrittenPlayerFileContent(niveau, form.ListBox1->itemViews(), line));
+    rewriteFile(dossier, "copie", [&](std::optional<std::string_view> current) {
+      return mergedPlayerFileContent(niveau, form.ListBox1->itemViews(), current, line);
+    });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data().bytes()));
 }
 BENCHMARK(BM_rewrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,6 +6,7 @@
 
 #include "engine/game_state.h"
 #include "engine/random.h"
+#include "players/class_folder.h"
 
 using namespace widgets;
 
@@ -114,6 +115,7 @@ TForm1::TForm1() : Form("Form1") {
 
 void TForm1::FormCreate(Component&) {
   Toutdebut();
+  preparePrivateFolder(dossier);
   seedRandom(static_cast<unsigned>(std::time(nullptr)));
   joueur = "null";
   Label3->setCaption("Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");

@@ -28,17 +28,24 @@ void TForm1::BitBtn1Click(Component&) {
   if (playerFileExists(dossier, joueur) && !designatesDirectory(dossier, joueur)) jouer();
 }
 
+// The end panel's buttons record a game whose save failed first (once there is room
+// again, say), as the menu commands do: after a recorded game there is nothing to do.
 void TForm1::BitBtn2Click(Component&) {
+  sauveResultat();
   Fini->hide();
   jouer();
 }
 
 void TForm1::BitBtn3Click(Component&) {
+  sauveResultat();
   Fini->hide();
   Entree->show();
   Edit1->setEnabled(false);
 }
 
-void TForm1::BitBtn4Click(Component&) { widgets::Application::instance().terminate(); }
+void TForm1::BitBtn4Click(Component&) {
+  sauveResultat();
+  widgets::Application::instance().terminate();
+}
 
 void TForm1::ComboBox1Change(Component&) { chargeinfos(); }

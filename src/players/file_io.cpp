@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "players/existence.h"
+#include "players/file_descriptor.h"
 #include "widgets/errors.h"
 
 using widgets::EInOutError;
@@ -35,42 +36,6 @@ std::string fileErrorText(int error) {
 }
 
 namespace {
-
-// GLib reports its file errors by its own codes; bring them back to errno.
-int errnoOf(const GError* error) {
-  if (error->domain != G_FILE_ERROR) return 0;
-  switch (error->code) {
-    case G_FILE_ERROR_NOENT: return ENOENT;
-    case G_FILE_ERROR_NOTDIR: return ENOTDIR;
-    case G_FILE_ERROR_ACCES: return EACCES;
-    case G_FILE_ERROR_PERM: return EPERM;
-    case G_FILE_ERROR_NOSPC: return ENOSPC;
-    case G_FILE_ERROR_ISDIR: return EISDIR;
-    case G_FILE_ERROR_NAMETOOLONG: return ENAMETOOLONG;
-    case G_FILE_ERROR_ROFS: return EROFS;
-    case G_FILE_ERROR_MFILE: return EMFILE;
-    case G_FILE_ERROR_NFILE: return ENFILE;
-    case G_FILE_ERROR_NOMEM: return ENOMEM;
-    case G_FILE_ERROR_IO: return EIO;
-    case G_FILE_ERROR_LOOP: return ELOOP;
-    case G_FILE_ERROR_EXIST: return EEXIST;
-    default: return 0;
-  }
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void failWith(int error) { throw EInOutError(fileErrorText(error)); }
 
@@ -129,20 +94,4 @@ void readPlayerFile(const std::string& directory, const std::string& name,
     if (got == 0) return;
     take(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
-}
-
-void replaceFileContent(const std::string& path, const std::string& content) {
-  if (path.find('\0') != std::string::npos) failWith(ENOENT);
-  GError* error = nullptr;
-  // GLib writes a temporary file in the same directory, fsyncs it, renames it over
-  // the target and fsyncs the directory; on failure it removes the temporary file.
-  const bool written = g_file_set_contents_full(
-      path.c_str(), content.data(), static_cast<gssize>(content.size()),
-      static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0666,
-      &error);
-  if (written) return;
-  const int code = errnoOf(error);
-  std::string text = code != 0 ? fileErrorText(code) : std::string(error->message);
-  g_error_free(error);
-  throw EInOutError(text);
 }

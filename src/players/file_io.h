@@ -1,6 +1,6 @@
 #pragma once
-// Reads and atomic rewrites of the player files. Failures raise
-// widgets::EInOutError with a short text, as the platform's file errors do.
+// Reading the player files. Failures raise widgets::EInOutError with a short
+// text, as the platform's file errors do.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +18,3 @@ std::string fileErrorText(int error);
 void readPlayerFile(const std::string& directory, const std::string& name,
                     const std::function<void(std::string_view)>& take, std::size_t chunkSize = 65536);
 
-// Writes content to a new file beside path, flushes it to disk and renames it over
-// path: the old file stays whole until the new one is complete. A symbolic link at
-// path is replaced, not written through. New files get 0666 less the umask.
-void replaceFileContent(const std::string& path, const std::string& content);

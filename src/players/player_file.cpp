@@ -3,6 +3,7 @@
 
 #include "app/form1.h"
 #include "engine/game_state.h"
+#include "players/class_folder.h"
 #include "players/existence.h"
 #include "players/file_io.h"
 #include "players/player_text.h"
@@ -32,7 +33,7 @@ class EmptyOnFailure {
 
 void TForm1::inscrit(const std::string& nom, const std::string& niveauTexte, const std::string& repertoire) {
   // Written whole or not at all: a failed registration leaves no half-made pupil.
-  replaceFileContent(repertoire + nom, newPlayerFileContent(niveauTexte));
+  writeWholeFile(repertoire, nom, newPlayerFileContent(niveauTexte));
 }
 
 void TForm1::chargeinfos() {

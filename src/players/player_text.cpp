@@ -1,5 +1,6 @@
 #include "players/player_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "widgets/errors.h"
@@ -43,6 +44,33 @@ std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std
   content += resultLine;
   content += '\n';
   return content;
+}
+
+std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
+                                    std::optional<std::string_view> current, const std::string& resultLine) {
+  if (!current) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+  // Compared as it is cut, with no list of its own: a file of many results is
+  // megabytes, and it nearly always still holds what was loaded.
+  std::size_t count = 0;
+  bool same = true;
+  auto compare = [&](std::string_view line) {
+    same = same && count < loadedLines.size() && loadedLines[count] == line;
+    ++count;
+  };
+  LineSplitter splitter;
+  splitter.feed(*current, compare);
+  splitter.finish(compare);
+  if (same && count == loadedLines.size()) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+
+  const std::vector<std::string_view> lines = splitLines(*current);
+  if (lines.size() > 1) {
+    try {
+      level = std::max(level, widgets::strToInt(std::string(lines[1])));
+    } catch (const widgets::EConvertError&) {
+      // A level line that is not a number gives way to this game's.
+    }
+  }
+  return rewrittenPlayerFileContent(level, lines, resultLine);
 }
 
 std::string resultDate(const std::tm& date) {

@@ -3,6 +3,7 @@
 // that the rules can be checked on their own.
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ std::string newPlayerFileContent(const std::string& levelText);
 // the first two of the loaded file), then the new result line.
 std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
                                        const std::string& resultLine);
+
+// The file rewritten under its lock, from the lines loaded and what the file holds
+// now. While it still holds what was loaded (or nothing to read), it is made from
+// the loaded lines, as above. When another copy of the program wrote it since,
+// every line it now holds is kept and the result line added after them; the level
+// is this game's, unless the file now holds a higher one.
+std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
+                                    std::optional<std::string_view> current, const std::string& resultLine);
 
 // The date of a result line: day-month-two-digit year, no leading zeros on the day
 // or the month (7-1-10), whatever the locale says.

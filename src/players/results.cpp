@@ -4,7 +4,7 @@
 #include "app/form1.h"
 #include "engine/game_state.h"
 #include "players/existence.h"
-#include "players/file_io.h"
+#include "players/class_folder.h"
 #include "players/player_text.h"
 #include "widgets/errors.h"
 
@@ -54,8 +54,11 @@ void TForm1::sauveResultat() {
 
 void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
   if (score != 0 && joueur != "null" && dejaSauve != 1 && isPlainFileName(nom)) {
-    replaceFileContent(dossier + nom,
-                       rewrittenPlayerFileContent(niveau, ListBox1->itemViews(), resultat));
+    // Under the pupil's lock, against the file as it is now: another copy of the
+    // program may have recorded games of this pupil since it was loaded here.
+    rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
+      return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
+    });
     // The game is in the file: from here on it is never written again.
     dejaSauve = 1;
     // Reload the pupil just written. The combo box may show something else (it reads

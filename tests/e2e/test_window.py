@@ -75,7 +75,9 @@ def data_directory_is_made_at_start_up(app):
     if not data.exists():
         skip("Eleves/TAVEX was not created: directory creation has not landed yet")
     assert data.is_dir(), "Eleves/TAVEX exists but is not a directory"
-    assert list(data.iterdir()) == [], "a fresh data directory holds no pupil"
+    # Only the program's own hidden sub-folder, which is never a pupil.
+    assert [p.name for p in data.iterdir()] == [".zedix"], "a fresh data directory holds no pupil"
+    assert (data / ".zedix").is_dir()
 
 
 @test
@@ -99,7 +101,8 @@ def closing_through_the_window_system_ends_the_program_cleanly(app):
     assert code == 0, f"exit code {code}; output:\n{app.output()}"
     data = app.workdir / "Eleves" / "TAVEX"
     if data.exists():
-        assert list(data.iterdir()) == [], "closing with no game in progress wrote a file"
+        assert [p.name for p in data.iterdir()] == [".zedix"], "closing with no game in progress wrote a file"
+        assert list((data / ".zedix").iterdir()) == [], "closing with no game in progress wrote a file"
 
 
 if __name__ == "__main__":

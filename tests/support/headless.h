@@ -14,12 +14,14 @@
 namespace testing_support {
 
 // A temporary directory made the working directory for the object's lifetime, then
-// removed with everything in it.
+// removed with everything in it. It is made in the system's temporary directory
+// unless another is given.
 class TempWorkingDirectory {
  public:
-  explicit TempWorkingDirectory(const std::string& prefix = "zedix-test")
+  explicit TempWorkingDirectory(const std::string& prefix = "zedix-test",
+                                const std::filesystem::path& base = std::filesystem::temp_directory_path())
       : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     std::filesystem::current_path(path_);

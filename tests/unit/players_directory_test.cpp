@@ -36,11 +36,12 @@ TEST_F(DirectoryTest, ListsEveryEntryThatIsNotADirectory) {
   EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{".cache", "bob", "lien", "tube"}));
   std::vector<std::string> directories = form->ListBox2->items();
   std::sort(directories.begin(), directories.end());
-  EXPECT_EQ(directories, (std::vector<std::string>{".", "..", "sous", "vers-sous"}));
+  // .zedix: the program's own, made at start-up.
+  EXPECT_EQ(directories, (std::vector<std::string>{".", "..", ".zedix", "sous", "vers-sous"}));
 
   // The hidden list is never emptied: it takes one set of names per scan.
   form->Toutdebut();
-  EXPECT_EQ(form->ListBox2->count(), 8u);
+  EXPECT_EQ(form->ListBox2->count(), 10u);
 }
 
 TEST_F(DirectoryTest, ScanLeavesThePupilInPlayAlone) {
@@ -73,7 +74,7 @@ TEST_F(DirectoryTest, RegistrationRefusesSomeNamesSilently) {
                                  "..", tooLong, std::string("a\0b", 3),
                                  // control characters, pasted: line feed, carriage return, tab,
                                  // an escape sequence, the first and the last, delete
-                                 "Léa\n", "a\rb", "a\tb", "\x1b[31mrouge", "\x01", "a\x1f", "\x7f"};
+                                 "Léa\n", "a\rb", "a\tb", "\x1b[31mrouge", "\x01", "a\x1f", "\x7f", ".zedix"};
   const auto before = entriesOf(dataDirectory);
   for (const std::string& name : refused) {
     form->ComboBox1->setText("rien");

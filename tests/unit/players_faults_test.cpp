@@ -3,18 +3,21 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
-#include "players/file_io.h"
+#include "players/class_folder.h"
 #include "players/player_text.h"
 #include "players_support.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -73,42 +76,72 @@ TEST_F(FaultTest, RandomFilesLoadAndRewriteWithoutLosingALine) {
   EXPECT_GT(rewritten, 40);
 }
 
-TEST_F(FaultTest, ProcessKilledWhileRewritingLeavesTheOldFileOrTheNew) {
-  // Big enough that a rewrite takes a while, of different sizes so that a mix of
-  // the two or a cut shows.
+// Writers killed at random moments, over and over: the pupil's file is always the
+// old one or the new one, nothing a writer leaves ever shows among the pupils, and
+// the next start lists exactly the real pupils and clears what the kills left.
+TEST_F(FaultTest, WritersKilledAtRandomMomentsLeaveNoTornFileAndNoStrayPupil) {
+  // Of different sizes, so that a mix of the two or a cut shows.
   auto content = [](char c, std::size_t lines) {
     std::string text = "Ton niveau :\n3\nTes résultats :\n";
     for (std::size_t i = 0; i < lines; ++i) text += std::string(60, c) + "\n";
     return text;
   };
-  const std::string older = content('a', 30000), newer = content('b', 45000);
-  const std::string path = pupilPath("bob");
-  replaceFileContent(path, older);
+  const std::string older = content('a', 300), newer = content('b', 450);
+  // Kills, not power cuts: what a killed writer leaves is the same in memory as on a
+  // disk, and a file system in memory spares the thousands of flushes to the disk.
+  std::optional<testing_support::TempWorkingDirectory> inMemory;
+  if (access("/dev/shm", W_OK) == 0) {
+    inMemory.emplace("zedix-kill", "/dev/shm");
+    fs::create_directories(dataDirectory);
+  }
+  registerPupil("alice");
+  writeWholeFile(dataDirectory, "bob", older);
+  writeBytes("Eleves/older", older);
+  writeBytes("Eleves/newer", newer);
+  const std::string privateFolder = dataDirectory + privateFolderName;
 
+  // Each writer is a small program of its own, started fresh for each kill.
   std::mt19937 random(42);
   int sawOlder = 0, sawNewer = 0;
-  for (int round = 0; round < 100; ++round) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) {
-        replaceFileContent(path, newer);
-        replaceFileContent(path, older);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-    kill(child, SIGKILL);
+  for (int round = 0; round < 1000; ++round) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, started[1], STDOUT_FILENO);
+    const char* arguments[] = {REWRITE_LOOP, dataDirectory.c_str(), "bob", "Eleves/older", "Eleves/newer", nullptr};
+    pid_t writer = 0;
+    const int spawned =
+        posix_spawn(&writer, REWRITE_LOOP, &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(started[1]);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    char ready = 0;
+    const bool writing = read(started[0], &ready, 1) == 1;
+    close(started[0]);
+    if (writing) std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(writer, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string now = readBytes(path);
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(writing && WIFSIGNALED(status)) << "the writer stopped by itself";
+    const std::string now = readBytes(pupilPath("bob"));
     ASSERT_TRUE(now == older || now == newer) << "torn file of " << now.size() << " bytes in round " << round;
     (now == older ? sawOlder : sawNewer) += 1;
+    ASSERT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "alice", "bob"}))
+        << "round " << round;
   }
-  // A kill can leave GLib's temporary file beside the player file; nothing else.
-  for (const std::string& name : entriesOf(dataDirectory))
-    EXPECT_TRUE(name == "bob" || name.rfind("bob.", 0) == 0) << name;
+  const std::size_t leftTemporaries = entriesOf(privateFolder).size() - 1;  // the lock file aside
+  RecordProperty("kills_leaving_the_old_file", sawOlder);
+  RecordProperty("kills_leaving_the_new_file", sawNewer);
+  RecordProperty("temporaries_left", static_cast<int>(leftTemporaries));
+  // The kills fell on every step, the writing of a temporary file included.
   EXPECT_GT(sawOlder, 0);
   EXPECT_GT(sawNewer, 0);
+  EXPECT_GT(leftTemporaries, 0u);
+
+  startAgain();
+  EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(entriesOf(privateFolder), std::vector<std::string>{lockFileName});
 }
 
 // A small file system mounted over the data directory, for as long as it lives.
@@ -158,12 +191,9 @@ TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
   disk.fill();
 
   endGame(11);
-  ASSERT_EQ(presenter.errors.size(), 1u);
-  EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Disk full"));
-  EXPECT_EQ(pupilFile("bob"), content);
-  EXPECT_EQ(niveau, 4);
-  EXPECT_EQ(score, 11);
-  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{"bob", "remplissage"}));
+  expectNotRecorded("Disk full", "bob", content, 11, 4);
+  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "bob", "remplissage"}));
+  EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), std::vector<std::string>{lockFileName});
 
   // A registration on the full disk leaves no half-made pupil.
   registerPupil("carole");
@@ -179,5 +209,95 @@ TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
             "Ton niveau :\n5\n" + content.substr(content.find("Tes")) +
                 resultLine(todayResultDate(), 4, nmin, nmax, 11) + "\n");
 }
+
+// A folder closed to new files, its files writable, on a full disk: the in-place
+// rewrite that cannot grow the file puts the old content back.
+TEST_F(FaultTest, FullDiskInAFolderClosedToNewFilesKeepsTheOldContent) {
+  SmallDisk disk("Eleves/TAVEX");
+  if (!disk.mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(disk.error())
+                 << "): the full-disk case needs root or CAP_SYS_ADMIN";
+  // Whole pages: one more line needs room that is not there.
+  std::string content = "Ton niveau :\n4\nTes résultats :\n";
+  while (content.size() < 8192) content += "1-1-10 -> Niveau 4. Nombres 20 à 109 : 5 point(s).\n";
+  content.resize(8191);
+  content += "\n";
+  putPupilFile("bob", content);
+  ASSERT_EQ(chmod(pupilPath("bob").c_str(), 0666), 0);
+  disk.fill();
+  ASSERT_EQ(chmod((dataDirectory + "remplissage").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dataDirectory.c_str(), 0555), 0);
+
+  runWithoutRoot([&] {
+    choose("bob");
+    ASSERT_TRUE(presenter.errors.empty()) << lastError();
+    const std::vector<std::string> loaded = form->ListBox1->items();
+    endGame(11);
+    expectNotRecorded("Disk full", "bob", content, 11, 4);
+
+    // Room again (the filler cut short): the same game is recorded.
+    ASSERT_EQ(truncate((dataDirectory + "remplissage").c_str(), 0), 0);
+    widgets::dispatch([this] { form->FormClose(*form); });
+    EXPECT_EQ(presenter.errors.size(), 1u) << lastError();
+    std::string expected = "Ton niveau :\n5\n";
+    for (std::size_t i = 2; i < loaded.size(); ++i) expected += loaded[i] + "\n";
+    EXPECT_EQ(pupilFile("bob"), expected + resultLine(todayResultDate(), 4, nmin, nmax, 11) + "\n");
+  });
+  chmod(dataDirectory.c_str(), 0755);
+}
+
+// A game whose save failed on a full disk, past the error report (OK): once there
+// is room again, each way on from the end panel records it first.
+struct EndPanelCase {
+  const char* button;
+  widgets::Button* TForm1::*which;
+  bool (*ledOn)(const TForm1&);  // where the button leads once the game is recorded
+};
+
+void PrintTo(const EndPanelCase& c, std::ostream* out) { *out << c.button; }
+
+class EndPanelAfterFullDiskTest : public FaultTest, public ::testing::WithParamInterface<EndPanelCase> {};
+
+TEST_P(EndPanelAfterFullDiskTest, TheGameIsRecordedOnceThereIsRoom) {
+  SmallDisk disk("Eleves/TAVEX");
+  if (!disk.mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(disk.error())
+                 << "): the full-disk case needs root or CAP_SYS_ADMIN";
+  registerPupil("bob");
+  choose("bob");
+  form->BitBtn1->click();  // "Jouer"
+  form->commence->click();
+  score = 11;
+  disk.fill();
+  while (form->Timer2->enabled()) form->Timer2->tick();
+  ASSERT_EQ(presenter.errors, std::vector<std::string>{widgets::errorReportText("Disk full")});
+  ASSERT_TRUE(form->Fini->visible());
+  const std::string line = resultLine(todayResultDate(), 1, nmin, nmax, 11) + "\n";
+  widgets::Button& button = *(form.get()->*GetParam().which);
+
+  // Still full: the error again, and the end panel stays for another try.
+  button.click();
+  EXPECT_EQ(presenter.errors.size(), 2u);
+  EXPECT_TRUE(form->Fini->visible());
+  EXPECT_FALSE(widgets::Application::instance().terminated());
+  EXPECT_EQ(pupilFile("bob"), "Ton niveau :\n1\nTes résultats :\n");
+
+  disk.makeRoom();
+  button.click();
+  EXPECT_EQ(presenter.errors.size(), 2u) << lastError();
+  EXPECT_EQ(pupilFile("bob"), "Ton niveau :\n2\nTes résultats :\n" + line);
+  EXPECT_TRUE(GetParam().ledOn(*form));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, EndPanelAfterFullDiskTest,
+                         ::testing::Values(EndPanelCase{"Continuer", &TForm1::BitBtn2,
+                                                        [](const TForm1& f) { return f.commence->visible(); }},
+                                           EndPanelCase{"AutreJoueur", &TForm1::BitBtn3,
+                                                        [](const TForm1& f) { return f.Entree->visible(); }},
+                                           EndPanelCase{"Quitter", &TForm1::BitBtn4,
+                                                        [](const TForm1&) {
+                                                          return widgets::Application::instance().terminated();
+                                                        }}),
+                         [](const auto& test) { return std::string(test.param.button); });
 
 }  // namespace

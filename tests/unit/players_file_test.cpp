@@ -191,7 +191,8 @@ TEST_F(PlayerFileTest, RewriteThatCannotWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(score, 5) << "the game is still to be recorded";
   });
   chmod(dataDirectory.c_str(), 0755);
-  EXPECT_EQ(entriesOf(dataDirectory), std::vector<std::string>{"bob"}) << "no temporary file left behind";
+  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{".zedix", "bob"}));
+  EXPECT_EQ(entriesOf(dataDirectory + ".zedix"), std::vector<std::string>{}) << "no temporary file left behind";
   EXPECT_EQ(pupilFile("bob"), content);
 }
 

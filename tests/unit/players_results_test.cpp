@@ -1,6 +1,7 @@
 // Recording a finished game and the level decision.
 #include <filesystem>
 
+#include "players/class_folder.h"
 #include "players/player_text.h"
 #include "players_support.h"
 
@@ -101,7 +102,8 @@ TEST_F(ResultsTest, RecordingAfterARegistrationStaysWithThePupil) {
   endGame(12);
 
   EXPECT_EQ(pupilFile("bob"), fileAt(4, line(3, 5) + line(3, 12)));
-  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{"alice", "bob"})) << "no phantom pupil";
+  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "alice", "bob"}))
+      << "no phantom pupil";
   EXPECT_EQ(pupilFile("alice"), fileAt(1, ""));
   EXPECT_TRUE(presenter.errors.empty()) << lastError();
 }
@@ -121,7 +123,9 @@ TEST_F(ResultsTest, FailedRecordingRaisesTheLevelOnceWhenRetried) {
   EXPECT_EQ(score, 12);
   EXPECT_EQ(dejaSauve, 0);
   EXPECT_EQ(form->Label4->caption(), "avant");
-  EXPECT_EQ(entriesOf(dataDirectory), std::vector<std::string>{"bob"}) << "no temporary file left behind";
+  EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "bob"}));
+  EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), std::vector<std::string>{lockFileName})
+      << "no temporary file left behind";
 
   // A second failure, then the window closes once the file is back.
   widgets::dispatch([this] { form->sauveResultat(); });

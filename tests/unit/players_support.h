@@ -118,6 +118,25 @@ class PlayersTest : public testing_support::FormTest {
   }
 
   std::string lastError() const { return presenter.errors.empty() ? std::string() : presenter.errors.back(); }
+
+  // A game of this many points that could not be recorded: the one error report
+  // so far, the pupil's file as it was, the game still to be recorded at the level
+  // it was played at.
+  void expectNotRecorded(const std::string& error, const std::string& name, const std::string& content,
+                         std::int32_t points, std::int32_t level) {
+    EXPECT_EQ(presenter.errors, std::vector<std::string>{widgets::errorReportText(error)});
+    EXPECT_EQ(pupilFile(name), content);
+    EXPECT_EQ(score, points);
+    EXPECT_EQ(niveau, level);
+  }
+
+  // The program started again in the same working directory.
+  void startAgain() {
+    Form1 = nullptr;
+    form.reset();
+    resetGameState();
+    form = testing_support::createHeadlessWindow();
+  }
 };
 
 }  // namespace players_testing

@@ -78,6 +78,39 @@ TEST(PlayerFileContent, NewAndRewrittenFilesEndEveryLineWithOneLineFeed) {
   EXPECT_EQ(rewrittenPlayerFileContent(1, {}, "r"), "Ton niveau :\n1\nr\n");
 }
 
+TEST(PlayerFileContent, RewriteKeepsWhatAnotherCopyWroteSinceTheLoad) {
+  const std::vector<std::string_view> loaded = {"Ton niveau :", "3", "Tes résultats :", "a"};
+  struct Case {
+    const char* what;
+    std::int32_t level;
+    std::optional<std::string> current;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // Still what was loaded: made from the loaded lines, this game's level even
+      // when lower (a pupil who went down a level on the menu).
+      {"unchanged", 2, "Ton niveau :\n3\nTes résultats :\na\n", "Ton niveau :\n2\nTes résultats :\na\nnew\n"},
+      {"unchanged, other endings", 4, "Ton niveau :\r\n3\rTes résultats :\r\na",
+       "Ton niveau :\n4\nTes résultats :\na\nnew\n"},
+      {"no file to read", 3, std::nullopt, "Ton niveau :\n3\nTes résultats :\na\nnew\n"},
+      // Another copy wrote it: its lines stay, and the higher level of the two.
+      {"a game added, level raised there", 3, "Ton niveau :\n5\nTes résultats :\na\nb\n",
+       "Ton niveau :\n5\nTes résultats :\na\nb\nnew\n"},
+      {"a game added, level raised here", 6, "Ton niveau :\n5\nTes résultats :\na\nb\n",
+       "Ton niveau :\n6\nTes résultats :\na\nb\nnew\n"},
+      {"lines taken away", 3, "Ton niveau :\n3\nTes résultats :\n", "Ton niveau :\n3\nTes résultats :\nnew\n"},
+      {"level line not a number", 3, "Ton niveau :\nx\nTes résultats :\na\nb\n",
+       "Ton niveau :\n3\nTes résultats :\na\nb\nnew\n"},
+      {"one line", 3, "Ton niveau :\n", "Ton niveau :\n3\nnew\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(mergedPlayerFileContent(c.level, loaded, c.current, "new"), c.expected) << c.what;
+
+  // A list that a failed load left empty: the file's lines are kept all the same.
+  EXPECT_EQ(mergedPlayerFileContent(1, {}, std::string("Ton niveau :\n2\nTes résultats :\na\n"), "new"),
+            "Ton niveau :\n2\nTes résultats :\na\nnew\n");
+}
+
 TEST(ResultDate, DayMonthAndTwoDigitYearWithoutLeadingZeros) {
   struct Case {
     int day, month, year;
