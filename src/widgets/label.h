@@ -34,6 +34,8 @@ class Label : public Control {
   void applyColor() override;
   void applyFont() override;
   void fontChanged() override { fitToText(); }
+  void measure(int& width, int& height) const override;
+  bool sizesItself() const override { return autoSize_ && transparent_; }
 
  private:
   friend struct LabelPeer;
