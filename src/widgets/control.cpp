@@ -166,7 +166,7 @@ void Control::createPeers() {
 // A control that sizes itself counts with its last known size, the layout's until
 // it is measured: measuring is what waiting spares.
 bool Control::coveredByLaterSibling() const {
-  if (!parent_) return false;
+  if (!parent_ || !mayWaitUnderCover()) return false;
   const auto& siblings = parent_->children_;
   auto later = std::find(siblings.begin(), siblings.end(), this);
   if (later == siblings.end()) return false;

@@ -99,6 +99,8 @@ class Control : public Component {
   virtual bool sizesItself() const { return false; }
   // Whether the control paints its whole area (hides what lies under it).
   virtual bool opaque() const { return false; }
+  // Whether its peer may wait while a sibling covers it.
+  virtual bool mayWaitUnderCover() const { return true; }
 
   void connectFocus(GtkWidget* widget);
   // Keeps the stacking of windowed siblings in creation order: later above earlier.

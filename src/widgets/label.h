@@ -36,6 +36,8 @@ class Label : public Control {
   void fontChanged() override { fitToText(); }
   void measure(int& width, int& height) const override;
   bool sizesItself() const override { return autoSize_ && transparent_; }
+  // A text stays where assistive tools read the window, covered or not.
+  bool mayWaitUnderCover() const override { return !transparent_; }
 
  private:
   friend struct LabelPeer;
