@@ -155,7 +155,7 @@ void Control::createPeers() {
   }
   for (Control* child : children_) {
     // Under a panel it would cost its widgets and fonts for nothing until uncovered.
-    if (!child->peer_ && child->visible_ && child->coveredByLaterSibling())
+    if (!child->peer_ && child->visible_ && child->mayWaitUnderCover() && child->coveredByLaterSibling())
       child->peerPending_ = true;
     else
       child->createPeers();
@@ -163,10 +163,8 @@ void Control::createPeers() {
   if (visible_ && parent_) gtk_widget_show(peer_);
 }
 
-// A control that sizes itself counts with its last known size, the layout's until
-// it is measured: measuring is what waiting spares.
 bool Control::coveredByLaterSibling() const {
-  if (!parent_ || !mayWaitUnderCover()) return false;
+  if (!parent_) return false;
   const auto& siblings = parent_->children_;
   auto later = std::find(siblings.begin(), siblings.end(), this);
   if (later == siblings.end()) return false;
@@ -184,7 +182,11 @@ void Control::makeWaitingPeers(const Control* before) {
   bool made = false;
   for (Control* child : children_) {
     if (child == before) break;
-    if (child->peer_ || !child->peerPending_ || !child->visible_) continue;
+    if (child->peer_) {
+      if (!before && !child->coveredByLaterSibling()) child->uncovered();
+      continue;
+    }
+    if (!child->peerPending_ || !child->visible_) continue;
     if (!before && child->coveredByLaterSibling()) continue;
     child->createPeers();
     made = true;

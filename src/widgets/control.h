@@ -101,6 +101,11 @@ class Control : public Component {
   virtual bool opaque() const { return false; }
   // Whether its peer may wait while a sibling covers it.
   virtual bool mayWaitUnderCover() const { return true; }
+  // Wholly under a later opaque sibling. A control that sizes itself counts with
+  // its last known size, the layout's until it is measured.
+  bool coveredByLaterSibling() const;
+  // The sibling that covered it went or moved away (its peer exists).
+  virtual void uncovered() {}
 
   void connectFocus(GtkWidget* widget);
   // Keeps the stacking of windowed siblings in creation order: later above earlier.
@@ -113,9 +118,9 @@ class Control : public Component {
 
  private:
   void settleSize() const;
-  bool coveredByLaterSibling() const;
   // Makes the waiting peers of the children that come before `before` (every one,
-  // covered or not), or without it those of the children no longer covered.
+  // covered or not), or without it those of the children no longer covered, and
+  // tells the children that have peers and are no longer covered.
   void makeWaitingPeers(const Control* before);
 
   Control* parent_;

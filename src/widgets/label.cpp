@@ -82,8 +82,14 @@ void Label::applyColor() {
   if (!transparent_) gtk_widget_queue_draw(peer_);
 }
 
+void Label::uncovered() {
+  if (fontWaiting_) applyFont();
+}
+
 void Label::applyFont() {
   if (!GTK_IS_LABEL(peer_)) return;
+  fontWaiting_ = coveredByLaterSibling();
+  if (fontWaiting_) return;
   FontDescription description(font());
   gtk_widget_modify_font(peer_, description.get());
   const GdkColor c = gdkColor(font().color);
