@@ -189,6 +189,10 @@ void Form::showForm() {
   // first control of the tab order, which selects that control's text.
   if (firstFocus_) firstFocus_->setFocus();
   if (!peer_) return;
+  // What waits for the idle time (the lists' stores, filled once after a batch of
+  // changes) is done before the window shows: after, it would cost a second layout
+  // of the whole window before the first frame.
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   gtk_widget_show(peer_);
   // The active control may still wait under a panel for its peer; GTK then gave the
   // focus to the first control of the tab order and selected its text. Nothing
