@@ -276,7 +276,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios (ours / plain code in this process, same work, target at most 3):\n");
+    std::printf("\nRatios (ours / plain code in this process, same work):\n");
     ratio("BM_Toutdebut", "BM_plain_list_sort", "Toutdebut, 10,000 pupils / readdir + strcoll sort");
     ratio("BM_chargeinfos", "BM_plain_read", "chargeinfos, 100,000 lines / one read()");
     ratio("BM_rewrite", "BM_plain_write", "rewrite, 100,000 lines / write + fsync + rename");
