@@ -1,7 +1,10 @@
-// The exercise engine without a display: one draw and its display at each level
-// (with the draw's average number of attempts), and one tick of the game clock.
+// The exercise engine: one draw and its display at each level (with the draw's
+// average number of attempts), and one tick of the game clock; without a display,
+// then again with one, the game area shown in real GTK widgets and drawn after each
+// call (skipped without a display). The Iterations column is the number of calls
+// each figure averages.
 //
-//     build/bench/engine_bench
+//     build/bench/engine_bench                   # under X or xvfb-run for the second part
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,6 +63,52 @@ void BM_Timer2Timer(benchmark::State& state) {
   form.Timer2->setEnabled(false);
 }
 BENCHMARK(BM_Timer2Timer)->Unit(benchmark::kMicrosecond);
+
+// With a display: the game area uncovered, as on the game screen.
+TForm1* windowOnDisplay() {
+  static std::unique_ptr<TForm1> form = [] {
+    window();  // the headless one first: both share the game state
+    auto made = testing_support::createWindowOnDisplay();
+    if (made) made->Entree->hide();
+    return made;
+  }();
+  if (form) {
+    Form1 = form.get();
+    testing_support::drawPending();
+  }
+  return form.get();
+}
+
+void BM_proposer_display(benchmark::State& state) {
+  TForm1* form = windowOnDisplay();
+  if (!form) return state.SkipWithError("no display");
+  niveau = static_cast<std::int32_t>(state.range(0));
+  form->leniveau();
+  for (auto _ : state) {
+    compteur += 1;
+    form->proposer();
+    testing_support::drawPending();
+  }
+  Form1 = &window();
+}
+BENCHMARK(BM_proposer_display)->Arg(1)->Arg(niveauMax)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Timer2Timer_display(benchmark::State& state) {
+  TForm1* form = windowOnDisplay();
+  if (!form) return state.SkipWithError("no display");
+  niveau = 3;
+  form->leniveau();
+  score = 12;
+  std::int32_t tick = 0;
+  for (auto _ : state) {
+    progression = tick;
+    tick = (tick + 1) % 99;
+    form->Timer2->tick();
+    testing_support::drawPending();
+  }
+  Form1 = &window();
+}
+BENCHMARK(BM_Timer2Timer_display)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,20 +1,25 @@
 #!/usr/bin/python3
-"""Start-up benchmark: zedix against a bare GTK 2 window of the same size.
+"""Start-up benchmark: zedix against the floor and a bare GTK 2 window, in one run.
 
-For each program, over repeated runs taken in turn (zedix, bare, zedix, ...):
+The floor is the entry screen written straight in GTK 2 C (the floor/ folder beside
+the repository's parent: floor.c and its Makefile); it is built here into the build
+tree with the program's own pictures. Each round starts every program once, in turn
+(zedix, floor, bare window, bare window with text), and measures:
   - time from process start to its first painted frame, seen from outside: a few
     pixels of the window, polled straight from the X server, all show their final
-    colours (zedix: the violet margin, the entry panel, the pupil list and the logo;
-    bare window: its background; bare window with text: also a pixel of the text);
-  - peak memory: the child's maximum resident set size (getrusage via wait4);
+    colours (zedix and the floor: the violet margin, the entry panel, the pupil list
+    and the logo; bare window: its background; with text: also a pixel of the text);
+  - peak memory: the child's own VmHWM, read from /proc/PID/status once it is drawn
+    and idle, just before it is told to close (a child's ru_maxrss can count the
+    memory of the Python parent it was forked from);
   - CPU time (user + system) of the whole run, start-up to exit, for reference.
-Prints the medians and the ratios zedix / bare window. The bare window with one
-line of text is shown for reference: it is what any window with text pays for the
-font machinery (fontconfig, FreeType, Pango), which the empty window never loads.
+Prints the medians and, for zedix against the floor and the bare window, the paired
+ratio: the median over rounds of the ratio within a round, so that load on the
+machine, which moves every program of a round alike, cancels out.
 
-    /usr/bin/python3 bench/startup.py [--build build] [--runs 20]
+    /usr/bin/python3 bench/startup.py [--build build] [--runs 20] [--floor DIR]
 
-The programs run in turn, one at a time. Without a DISPLAY it runs itself in a virtual X server (xvfb-run, 1024x768x24).
+Without a DISPLAY it runs itself in a virtual X server (xvfb-run, 1024x768x24).
 Uses the system python: Xlib is Debian's python3-xlib.
 """
 
@@ -46,7 +51,39 @@ def parse_args():
     parser.add_argument("--build", default=str(REPO / "build"), help="build tree holding zedix and bench/bare_window")
     parser.add_argument("--runs", type=int, default=20, help="timed runs of each program")
     parser.add_argument("--warmup", type=int, default=2, help="untimed runs of each program first")
+    parser.add_argument("--floor", help="folder holding floor.c and its Makefile (default: looked for above the "
+                        "repository, or $ZEDIX_FLOOR)")
     return parser.parse_args()
+
+
+def floor_sources(given):
+    candidates = [given] if given else [os.environ.get("ZEDIX_FLOOR"), REPO.parent / "shared" / "floor",
+                                        REPO.parent.parent / "shared" / "floor"]
+    for c in candidates:
+        if c and (Path(c) / "Makefile").exists():
+            return Path(c).resolve()
+    return None
+
+
+def build_floor(build, given):
+    """Builds the floor into the build tree with the program's pictures; its path, or None."""
+    sources = floor_sources(given)
+    if sources is None:
+        if given:
+            sys.exit(f"no floor Makefile in {given}")
+        return None
+    out = build / "floor"
+    subprocess.run(["make", "-s", "-C", str(sources), f"ART={build / 'src' / 'resources' / 'art'}", f"OUT={out}"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return out / "floor"
+
+
+def peak_memory_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no VmHWM for process {pid}")
 
 
 class Screen:
@@ -113,6 +150,7 @@ class Program:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), workdir
 
     def finish(self, screen, proc, workdir):
+        peak = peak_memory_kib(proc.pid)
         found = screen.main_window()
         if found:
             screen.close(found[0])
@@ -122,7 +160,7 @@ class Program:
             subprocess.run(["rm", "-rf", workdir])
         proc.returncode = status
         self.last_cpu = usage.ru_utime + usage.ru_stime
-        return usage.ru_maxrss  # KiB
+        return peak
 
     def calibrate(self, screen, env):
         proc, workdir = self.start(env)
@@ -150,7 +188,7 @@ class Program:
         try:
             wait_for(lambda: self.drawn(screen), 20, f"the {self.label} window to be drawn")
             elapsed = time.perf_counter() - started
-            time.sleep(0.5)  # let it settle before reading its peak memory
+            time.sleep(0.5)  # drawn and idle before its peak memory is read
         finally:
             rss = self.finish(screen, proc, workdir)
         if record:
@@ -167,12 +205,16 @@ def main():
     build = Path(args.build).resolve()
     bare_binary = str(build / "bench" / "bare_window")
     zedix = Program("zedix", [str(build / "zedix")], ZEDIX_SPOTS)
+    floor_binary = build_floor(build, args.floor)
+    floor = Program("floor", [str(floor_binary)], ZEDIX_SPOTS) if floor_binary else None
     bare = Program("bare window", [bare_binary], BARE_SPOTS)
     text = Program("bare window with text", [bare_binary, "--text"], BARE_SPOTS, text_spot=True)
-    programs = (zedix, bare, text)
+    programs = tuple(p for p in (zedix, floor, bare, text) if p)
     for p in programs:
         if not Path(p.command[0]).exists():
             sys.exit(f"{p.command[0]} is not built: cmake --build {build}")
+    if not floor:
+        print("the floor's sources were not found (--floor DIR): zedix is compared with the bare window only")
 
     env = {k: v for k, v in os.environ.items() if k not in ("GTK_MODULES", "LD_PRELOAD")}
     env["NO_AT_BRIDGE"] = "1"
@@ -194,18 +236,26 @@ def main():
     def mib(values):
         return statistics.median(values) / 1024
 
-    print(f"{args.runs} runs each; medians (min-max)")
+    print(f"{args.runs} rounds, each program once per round, in turn; medians (min-max)")
     print()
-    print("| program | start to first frame (ms) | peak memory (MiB) | CPU, whole run (ms) |")
+    print("| program | start to first frame (ms) | peak memory, VmHWM (MiB) | CPU, whole run (ms) |")
     print("|---|---|---|---|")
     for p in programs:
         print(f"| {p.label} | {ms(p.times):.1f} ({min(p.times) * 1000:.1f}-{max(p.times) * 1000:.1f}) "
               f"| {mib(p.rss):.1f} ({min(p.rss) / 1024:.1f}-{max(p.rss) / 1024:.1f}) | {ms(p.cpu):.0f} |")
-    time_ratio = ms(zedix.times) / ms(bare.times)
-    rss_ratio = mib(zedix.rss) / mib(bare.rss)
-    cpu_ratio = ms(zedix.cpu) / ms(bare.cpu)
-    print(f"| ratio zedix / bare window | {time_ratio:.2f} (target at most 1.6) "
-          f"| {rss_ratio:.2f} (target at most 1.5) | {cpu_ratio:.2f} |")
+    print()
+    print("Paired ratios: median over rounds of zedix's figure over the other program's in the same round "
+          "(quartiles in brackets).")
+    print()
+    print("| zedix against | first frame | peak memory | CPU |")
+    print("|---|---|---|---|")
+    for other in (q for q in (floor, bare) if q):
+        cells = []
+        for ours, theirs in ((zedix.times, other.times), (zedix.rss, other.rss), (zedix.cpu, other.cpu)):
+            ratios = sorted(a / b for a, b in zip(ours, theirs))
+            q1, _, q3 = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else (ratios[0],) * 3
+            cells.append(f"{statistics.median(ratios):.2f} ({q1:.2f}-{q3:.2f})")
+        print(f"| {other.label} | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

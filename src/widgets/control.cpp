@@ -38,18 +38,44 @@ void Control::setBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = width;
   height_ = height;
-  if (peer_ && parent_ && parent_->childContainer()) {
-    gtk_fixed_move(GTK_FIXED(parent_->childContainer()), peer_, left_, top_);
-    gtk_widget_set_size_request(peer_, width_, height_);
-  }
+  sizeOutdated_ = false;
+  if (peer_) placePeer();
+  if (parent_) parent_->makeWaitingPeers(nullptr);
 }
 
-void Control::setLeft(int left) { setBounds(left, top_, width_, height_); }
+// Moves without touching the size, which may not be measured yet.
+void Control::setLeft(int left) {
+  left_ = left;
+  if (peer_) placePeer();
+  if (parent_) parent_->makeWaitingPeers(nullptr);
+}
+
+void Control::settleSize() const {
+  if (!sizeOutdated_) return;
+  // Measuring changes no visible state: a const read may do it.
+  Control& self = const_cast<Control&>(*this);
+  self.sizeOutdated_ = false;
+  measure(self.width_, self.height_);
+}
+
+void Control::placePeer() {
+  GtkWidget* container = parent_ ? parent_->childContainer() : nullptr;
+  if (!container) return;
+  if (gtk_widget_get_parent(peer_) == container)
+    gtk_fixed_move(GTK_FIXED(container), peer_, left_, top_);
+  else
+    gtk_fixed_put(GTK_FIXED(container), peer_, left_, top_);
+  if (sizesItself())
+    gtk_widget_set_size_request(peer_, -1, -1);
+  else
+    gtk_widget_set_size_request(peer_, width_, height_);
+}
 
 void Control::setVisible(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
   if (visible_ && !peer_ && peerPending_) {
+    if (parent_) parent_->makeWaitingPeers(this);
     peerPending_ = false;
     createPeers();
     if (Form* owner = form()) owner->peersAdded(parent_);
@@ -60,6 +86,7 @@ void Control::setVisible(bool visible) {
     restackSiblings();
   } else {
     gtk_widget_hide(peer_);
+    if (parent_) parent_->makeWaitingPeers(nullptr);
   }
 }
 
@@ -112,19 +139,61 @@ void Control::createPeers() {
     return;
   }
   if (!peer_) {
+    peerPending_ = false;
     peer_ = makePeer();
-    if (parent_ && parent_->childContainer()) {
-      gtk_fixed_put(GTK_FIXED(parent_->childContainer()), peer_, left_, top_);
-      gtk_widget_set_size_request(peer_, width_, height_);
-    }
+    placePeer();
     applyColor();
     applyFont();
     gtk_widget_set_sensitive(peer_, enabled_);
     peerCreated();
-    if (GtkWidget* target = focusWidget()) connectFocus(target);
+    if (GtkWidget* target = focusWidget()) {
+      connectFocus(target);
+      // It was given the focus while it waited for its peer.
+      const Form* owner = form();
+      if (owner && owner->activeControl() == this && canFocus()) gtk_widget_grab_focus(target);
+    }
   }
-  for (Control* child : children_) child->createPeers();
+  for (Control* child : children_) {
+    // Under a panel it would cost its widgets and fonts for nothing until uncovered.
+    if (!child->peer_ && child->visible_ && child->mayWaitUnderCover() && child->coveredByLaterSibling())
+      child->peerPending_ = true;
+    else
+      child->createPeers();
+  }
   if (visible_ && parent_) gtk_widget_show(peer_);
+}
+
+bool Control::coveredByLaterSibling() const {
+  if (!parent_) return false;
+  const auto& siblings = parent_->children_;
+  auto later = std::find(siblings.begin(), siblings.end(), this);
+  if (later == siblings.end()) return false;
+  for (++later; later != siblings.end(); ++later) {
+    const Control& s = **later;
+    if (s.visible_ && s.opaque() && s.left_ <= left_ && s.top_ <= top_ && left_ + width_ <= s.left_ + s.width_ &&
+        top_ + height_ <= s.top_ + s.height_)
+      return true;
+  }
+  return false;
+}
+
+void Control::makeWaitingPeers(const Control* before) {
+  if (!childContainer()) return;  // no peers yet: they come with the container's
+  bool made = false;
+  for (Control* child : children_) {
+    if (child == before) break;
+    if (child->peer_) {
+      if (!before && !child->coveredByLaterSibling()) child->uncovered();
+      continue;
+    }
+    if (!child->peerPending_ || !child->visible_) continue;
+    if (!before && child->coveredByLaterSibling()) continue;
+    child->createPeers();
+    made = true;
+  }
+  if (!made) return;
+  if (Form* owner = form()) owner->peersAdded(this);
+  children_.front()->restackSiblings();
 }
 
 void Control::applyColor() {

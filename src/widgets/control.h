@@ -24,8 +24,14 @@ class Control : public Component {
 
   int left() const { return left_; }
   int top() const { return top_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const {
+    settleSize();
+    return width_;
+  }
+  int height() const {
+    settleSize();
+    return height_;
+  }
   void setBounds(int left, int top, int width, int height);
   void setLeft(int left);
 
@@ -55,6 +61,9 @@ class Control : public Component {
   bool focused() const;
 
   // Builds the GTK peer of this control and of its children (with a display only).
+  // A hidden control gets its peer when first shown, and one that lies wholly under
+  // a later opaque sibling when that sibling goes or moves (or a later sibling gets
+  // its peer, to keep the drawing order).
   void createPeers();
   GtkWidget* peer() const { return peer_; }
 
@@ -78,17 +87,46 @@ class Control : public Component {
   // The font changed (a label fits itself to its text again).
   virtual void fontChanged() {}
 
+  // A control that sizes itself to its content marks its size out of date; it is
+  // measured when it is next read. With a display the peer sizes itself meanwhile,
+  // so a size no one reads is never measured.
+  void sizeOutdated() { sizeOutdated_ = true; }
+  virtual void measure(int& width, int& height) const {
+    (void)width;
+    (void)height;
+  }
+  // Whether the peer takes its natural size rather than the model's.
+  virtual bool sizesItself() const { return false; }
+  // Whether the control paints its whole area (hides what lies under it).
+  virtual bool opaque() const { return false; }
+  // Whether its peer may wait while a sibling covers it.
+  virtual bool mayWaitUnderCover() const { return true; }
+  // Wholly under a later opaque sibling. A control that sizes itself counts with
+  // its last known size, the layout's until it is measured.
+  bool coveredByLaterSibling() const;
+  // The sibling that covered it went or moved away (its peer exists).
+  virtual void uncovered() {}
+
   void connectFocus(GtkWidget* widget);
   // Keeps the stacking of windowed siblings in creation order: later above earlier.
   void restackSiblings();
+  // Gives the peer its place and size in the parent's container.
+  void placePeer();
 
   GtkWidget* peer_{nullptr};
   bool peerPending_{false};
 
  private:
+  void settleSize() const;
+  // Makes the waiting peers of the children that come before `before` (every one,
+  // covered or not), or without it those of the children no longer covered, and
+  // tells the children that have peers and are no longer covered.
+  void makeWaitingPeers(const Control* before);
+
   Control* parent_;
   std::vector<Control*> children_;
   int left_{0}, top_{0}, width_{0}, height_{0};
+  bool sizeOutdated_{false};
   bool visible_{true};
   bool enabled_{true};
   Color color_{clDefault};

@@ -188,7 +188,23 @@ void Form::showForm() {
   // The focus is placed before the window appears: otherwise GTK gives it to the
   // first control of the tab order, which selects that control's text.
   if (firstFocus_) firstFocus_->setFocus();
-  if (peer_) gtk_widget_show(peer_);
+  if (!peer_) return;
+  // What waits for the idle time (the lists' stores, filled once after a batch of
+  // changes) is done before the window shows: after, it would cost a second layout
+  // of the whole window before the first frame.
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  gtk_widget_show(peer_);
+  // The active control may still wait under a panel for its peer; GTK then gave the
+  // focus to the first control of the tab order and selected its text. Nothing
+  // shows the focus until the control is made, as when it has it under the panel.
+  if (activeControl_ && !activeControl_->peer()) {
+    GtkWidget* chosen = gtk_window_get_focus(GTK_WINDOW(peer_));
+    if (chosen && GTK_IS_EDITABLE(chosen)) {
+      const gint at = gtk_editable_get_position(GTK_EDITABLE(chosen));
+      gtk_editable_select_region(GTK_EDITABLE(chosen), at, at);
+    }
+    gtk_window_set_focus(GTK_WINDOW(peer_), nullptr);
+  }
 }
 
 void Form::close() {

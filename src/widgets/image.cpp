@@ -44,14 +44,21 @@ Image::~Image() {
 }
 
 void Image::loadPicture(const unsigned char* data, std::size_t size) {
-  GdkPixbuf* decoded = decodePicture(data, size);
   if (picture_) g_object_unref(picture_);
-  picture_ = decoded;
-  if (peer_) gtk_image_set_from_pixbuf(GTK_IMAGE(peer_), picture_);
+  picture_ = nullptr;
+  data_ = data;
+  size_ = size;
+  if (peer_) gtk_image_set_from_pixbuf(GTK_IMAGE(peer_), picture());
+}
+
+// A picture under a panel may never be seen: it is decoded when first needed.
+GdkPixbuf* Image::picture() const {
+  if (!picture_ && data_) picture_ = decodePicture(data_, size_);
+  return picture_;
 }
 
 GtkWidget* Image::makePeer() {
-  GtkWidget* image = picture_ ? gtk_image_new_from_pixbuf(picture_) : gtk_image_new();
+  GtkWidget* image = data_ ? gtk_image_new_from_pixbuf(picture()) : gtk_image_new();
   gtk_misc_set_alignment(GTK_MISC(image), 0.0f, 0.0f);
   if (showHint_ && !hint_.empty()) gtk_widget_set_tooltip_text(image, hint_.c_str());
   return image;

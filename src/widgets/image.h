@@ -14,9 +14,11 @@ class Image : public Control {
   Image(std::string name, Control* parent) : Control(std::move(name), parent) {}
   ~Image() override;
 
-  // Decodes a PNG, BMP or ICO held in memory; raises EInOutError if it cannot.
+  // A PNG, BMP or ICO held in memory, which must outlive the image (the embedded
+  // pictures do). It is decoded when first needed, by the peer or by picture(),
+  // which raise EInOutError if it cannot be.
   void loadPicture(const unsigned char* data, std::size_t size);
-  GdkPixbuf* picture() const { return picture_; }
+  GdkPixbuf* picture() const;
 
   const std::string& hint() const { return hint_; }
   void setHint(const std::string& hint) { hint_ = hint; }
@@ -27,7 +29,9 @@ class Image : public Control {
   GtkWidget* makePeer() override;
 
  private:
-  GdkPixbuf* picture_{nullptr};
+  const unsigned char* data_{nullptr};
+  std::size_t size_{0};
+  mutable GdkPixbuf* picture_{nullptr};
   std::string hint_;
   bool showHint_{false};
 };

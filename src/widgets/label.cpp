@@ -34,16 +34,22 @@ void Label::setCaption(const std::string& caption) {
 }
 
 void Label::setAutoSize(bool autoSize) {
+  if (!autoSize) (void)width();  // the size it keeps is the one of its text now
   autoSize_ = autoSize;
   fitToText();
+  if (peer_) placePeer();
 }
 
 void Label::setTransparent(bool transparent) { transparent_ = transparent; }
 
 void Label::fitToText() {
-  if (!autoSize_) return;
+  if (autoSize_) sizeOutdated();
+}
+
+void Label::measure(int& width, int& height) const {
   const TextSize size = measureText(font(), caption_);
-  setBounds(left(), top(), size.width, size.height);
+  width = size.width;
+  height = size.height;
 }
 
 void Label::pushCaption() {
@@ -76,8 +82,14 @@ void Label::applyColor() {
   if (!transparent_) gtk_widget_queue_draw(peer_);
 }
 
+void Label::uncovered() {
+  if (fontWaiting_) applyFont();
+}
+
 void Label::applyFont() {
   if (!GTK_IS_LABEL(peer_)) return;
+  fontWaiting_ = coveredByLaterSibling();
+  if (fontWaiting_) return;
   FontDescription description(font());
   gtk_widget_modify_font(peer_, description.get());
   const GdkColor c = gdkColor(font().color);

@@ -34,6 +34,12 @@ class Label : public Control {
   void applyColor() override;
   void applyFont() override;
   void fontChanged() override { fitToText(); }
+  void measure(int& width, int& height) const override;
+  bool sizesItself() const override { return autoSize_ && transparent_; }
+  // A text stays where assistive tools read the window, covered or not; under a
+  // panel it waits only for its font, which costs a font match of its own.
+  bool mayWaitUnderCover() const override { return !transparent_; }
+  void uncovered() override;
 
  private:
   friend struct LabelPeer;
@@ -43,6 +49,7 @@ class Label : public Control {
   std::string caption_;
   bool autoSize_{true};
   bool transparent_{true};
+  bool fontWaiting_{false};
   std::unique_ptr<Canvas> canvas_;
 };
 

@@ -21,6 +21,7 @@ class Panel : public Control {
   GtkWidget* makePeer() override;
   GtkWidget* childContainer() const override { return peer_; }
   void applyColor() override;
+  bool opaque() const override { return true; }
 
  private:
   friend struct PanelPeer;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the unit tests and the benchmarks: a scratch working directory, and the
-// main window made as the program makes it, without a display.
+// main window made as the program makes it, without a display or (benchmarks) with.
+#include <gtk/gtk.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -50,6 +51,28 @@ inline std::unique_ptr<TForm1> createHeadlessWindow() {
   widgets::Application::instance().createForm(*form);
   form->showForm();
   return form;
+}
+
+// The main window on the display, as the program makes it and shows it, once drawn;
+// nullptr when there is no display. Form1 points at it.
+inline std::unique_ptr<TForm1> createWindowOnDisplay() {
+  int argc = 0;
+  char** argv = nullptr;
+  if (!gtk_init_check(&argc, &argv)) return nullptr;
+  widgets::Application::instance().initialize(argc, argv);
+  auto form = std::make_unique<TForm1>();
+  Form1 = form.get();
+  widgets::Application::instance().createForm(*form);
+  form->showForm();
+  return form;
+}
+
+// Runs what the toolkit has pending (store syncs, layout, drawing) and waits for the
+// X server to have done the drawing it was sent.
+inline void drawPending() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_window_process_all_updates();
+  gdk_display_sync(gdk_display_get_default());
 }
 
 }  // namespace testing_support

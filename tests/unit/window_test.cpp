@@ -136,6 +136,23 @@ TEST_F(WindowTest, LabelsSizeThemselvesToTheirTextExceptTheGauge) {
   EXPECT_EQ(form->gauge->height(), 418);
 }
 
+// A label is measured when its size is read: what it reports must follow every
+// change made before, and a label told to stop sizing itself keeps its text's size.
+TEST_F(WindowTest, ALabelsSizeFollowsItsLastFontAndCaption) {
+  Label& label = *form->Label4;
+  label.setCaption("Tu passes au niveau 4.");
+  const int normal = label.width();
+  Font bigger = label.font();
+  bigger.height = 2 * bigger.height;
+  label.setFont(bigger);
+  label.setCaption("Tu passes au niveau 4.");  // same text: the font alone changed
+  label.setAutoSize(false);                    // nothing read in between
+  label.setCaption("Tu");
+  EXPECT_GT(label.width(), normal * 3 / 2);
+  label.setAutoSize(true);
+  EXPECT_LT(label.width(), normal / 2);
+}
+
 TEST_F(WindowTest, StartUpLeavesTheEntryScreen) {
   EXPECT_EQ(form->caption(), "Zedix.");
   EXPECT_EQ(joueur, "null");
