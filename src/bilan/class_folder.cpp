@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "players/file_descriptor.h"
+#include "players/file_io.h"
 #include "players/player_text.h"
 #include "players/pupil_list.h"
 
@@ -56,11 +57,11 @@ PupilReport readPupil(const std::string& directory, const std::string& name, std
                       const std::function<void(const Game&)>& onGame, std::uint64_t maxBytes) {
   PupilReport report;
   report.name = name;
-  // Non-blocking: opening a pipe with no writer returns at once. No O_CREAT, no
+  // Opened as the pupils' program opens it: only a file of the class folder itself,
+  // non-blocking, so that a pipe with no writer returns at once. No O_CREAT, no
   // lock, and O_NOATIME where the owner allows it, so not even the access time moves.
-  const std::string path = directory + name;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  int fd = openPlayerFile(directory, name, O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = openPlayerFile(directory, name);
   FileDescriptor file(fd);
   if (file.get() < 0) {
     report.gone = errno == ENOENT;

@@ -40,11 +40,11 @@ namespace {
 [[noreturn]] void failWith(int error) { throw EInOutError(fileErrorText(error)); }
 
 // The entry of `folder` that a symbolic link of it leads to, when the link ends at
-// an entry of the folder itself; otherwise the read is refused. A dangling link or a
-// loop fails as opening it would.
+// an entry of the folder itself. Otherwise empty, with errno set: EACCES for a link
+// that leads anywhere else; a dangling link or a loop fails as opening it would.
 std::string entryReachedByLink(const std::string& directory, const std::string& name, int folder) {
   char* resolved = realpath((directory + name).c_str(), nullptr);
-  if (!resolved) failWith(errno);
+  if (!resolved) return {};
   const std::string target(resolved);
   free(resolved);
   const std::string entry = target.substr(target.rfind('/') + 1);
@@ -53,28 +53,49 @@ std::string entryReachedByLink(const std::string& directory, const std::string& 
   const bool inside = !entry.empty() && stat(target.c_str(), &reached) == 0 &&
                       fstatat(folder, entry.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                       reached.st_dev == there.st_dev && reached.st_ino == there.st_ino;
-  if (!inside) failWith(EACCES);
+  if (!inside) {
+    errno = EACCES;
+    return {};
+  }
   return entry;
 }
 
 }  // namespace
 
+int openPlayerFile(const std::string& directory, const std::string& name, int extraFlags) {
+  if (!isPlainFileName(name)) {
+    errno = ENOENT;
+    return -1;
+  }
+  int opened = -1;
+  int error = 0;
+  {
+    FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return -1;
+    // Every open is of one name in the folder, never through a link: what is opened
+    // is an entry of the folder, whatever a link is changed to meanwhile.
+    // Non-blocking, so that opening a pipe with no writer returns at once.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | extraFlags;
+    const std::string entry = name.empty() ? "." : name;  // the empty name is the folder
+    opened = openat(folder.get(), entry.c_str(), flags);
+    if (opened < 0 && errno == ELOOP) {
+      const std::string reached = entryReachedByLink(directory, entry, folder.get());
+      if (!reached.empty()) {
+        opened = openat(folder.get(), reached.c_str(), flags);
+        // A link put in place of the file just found: refused, not followed.
+        if (opened < 0 && errno == ELOOP) errno = EACCES;
+      }
+    }
+    error = errno;
+  }
+  errno = error;  // closing the folder must not change what the caller is told
+  return opened;
+}
+
 void readPlayerFile(const std::string& directory, const std::string& name,
                     const std::function<void(std::string_view)>& take, std::size_t chunkSize) {
-  if (!isPlainFileName(name)) failWith(ENOENT);
-  FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) failWith(errno);
-  // Every open is of one name in the folder, never through a link: what is opened is
-  // an entry of the folder, whatever a link is changed to meanwhile. Non-blocking,
-  // so that opening a pipe with no writer returns at once.
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-  const std::string entry = name.empty() ? "." : name;  // the empty name is the folder
-  int opened = openat(folder.get(), entry.c_str(), flags);
-  if (opened < 0 && errno == ELOOP)
-    opened = openat(folder.get(), entryReachedByLink(directory, entry, folder.get()).c_str(), flags);
-  // A link put in place of the file just found: refused, not followed.
-  if (opened < 0) failWith(errno == ELOOP ? EACCES : errno);
-  FileDescriptor file(opened);
+  FileDescriptor file(openPlayerFile(directory, name));
+  if (file.get() < 0) failWith(errno);
   struct stat info;
   if (fstat(file.get(), &info) != 0) failWith(errno);
   if (S_ISDIR(info.st_mode)) failWith(EISDIR);

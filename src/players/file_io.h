@@ -9,12 +9,19 @@
 // "Disk full", "Is a directory"...
 std::string fileErrorText(int error);
 
-// Reads the file `name` of `directory` from its first byte to its end, handing each
-// chunk read to take. Only a file of that directory itself is read: a symbolic link
-// is followed to a file that is an entry of the same directory, and one that leads
-// anywhere else is refused as "Access denied" before anything is opened through it.
-// Anything that is not a regular file is refused rather than read: a pipe would
-// hang the window and a device could stream for ever. Chunks are at most 64 KiB.
+// Opens the file `name` of `directory` for reading, non-blocking (a pipe with no
+// writer does not hang). Only a file of that directory itself is opened: a symbolic
+// link is followed to a file that is an entry of the same directory, and one that
+// leads anywhere else is refused with EACCES before anything is opened through it.
+// Returns the descriptor, or -1 with errno set. extraFlags are added to the open's
+// (O_NOATIME, say).
+int openPlayerFile(const std::string& directory, const std::string& name, int extraFlags = 0);
+
+// Reads the file `name` of `directory`, opened as openPlayerFile does, from its first
+// byte to its end, handing each chunk read to take; a link out of the directory is
+// "Access denied". Anything that is not a regular file is refused rather than read:
+// a pipe would hang the window and a device could stream for ever. Chunks are at
+// most 64 KiB.
 void readPlayerFile(const std::string& directory, const std::string& name,
                     const std::function<void(std::string_view)>& take, std::size_t chunkSize = 65536);
 

@@ -253,6 +253,17 @@ TEST_F(FolderTest, ListsPupilsAsTheEntryScreenDoesAndNeverWaitsOnAPipe) {
   EXPECT_EQ(adam.levelsWon, 1u);
 }
 
+TEST_F(FolderTest, ALinkIsReadOnlyWhenItLeadsToAPupilOfTheFolder) {
+  put("adam", "Ton niveau :\n2\nTes résultats :\n" + game(2, 2, 10));
+  std::ofstream("dehors", std::ios::binary) << "Ton niveau :\n5\nTes résultats :\n" + game(5, 5, 12);
+  ASSERT_EQ(symlink("adam", "classe/alias"), 0);
+  ASSERT_EQ(symlink("../dehors", "classe/fuite"), 0);
+  EXPECT_EQ(readPupil(folder, "alias", std::nullopt).levelsWon, 1u);
+  const PupilReport outside = readPupil(folder, "fuite", std::nullopt);
+  EXPECT_EQ(outside.problem, "lecture refusée (droits d'accès)");
+  EXPECT_EQ(outside.games, 0u);
+}
+
 TEST_F(FolderTest, AFileLargerThanTheBoundIsNotRead) {
   std::string text = "Ton niveau :\n4\nTes résultats :\n";
   while (text.size() < 200000) text += game(3, 4, 8);
