@@ -5,7 +5,6 @@ CSV files must hold what the pupils' files hold, the folder must be left as it w
 and the HTML page, rendered in headless Chromium, must show its charts (their colours
 are looked for in the screenshot) and print on A4."""
 
-import contextlib
 import os
 import re
 import shutil
@@ -16,7 +15,7 @@ from pathlib import Path
 
 from bilan_e2e import BILAN, read_csv, snapshot
 from zedix_e2e import ARTIFACTS, Image, Zedix, main, skip, test, wait_until
-from zedix_play import answer, exercise, next_exercise_or_end, start_game
+from zedix_play import answer, exercise, in_scratch_folder, next_exercise_or_end, start_game
 
 PUPILS = ("Léa", "Zoé; \"Max\"")
 SPEED = 10                 # a level-1 game lasts 30 s
@@ -47,18 +46,6 @@ class Class:
         wait_until(lambda: app.is_sensitive("Jouer", "push button"), 5, '"Jouer" to be enabled')
         app.click_button("Jouer")
         start_game(app)
-
-
-@contextlib.contextmanager
-def a_class():
-    workdir = Path(tempfile.mkdtemp(prefix="zedix-bilan-class-"))
-    state = Class(workdir)
-    try:
-        yield state
-    finally:
-        if state.app:
-            state.app.stop()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def games_in(path):
@@ -188,4 +175,4 @@ def the_page_prints_on_a4(state):
 
 
 if __name__ == "__main__":
-    sys.exit(main(a_class()))
+    sys.exit(main(in_scratch_folder(Class, "zedix-bilan-class-")))

@@ -6,16 +6,13 @@ the program, the other pupil plays, and closing the window records the game in p
 The clocks run faster (libfaketime); the tests run in order, each going on from the
 screen the one before left."""
 
-import contextlib
 import datetime
-import shutil
 import sys
-import tempfile
 import time
-from pathlib import Path
 
 from zedix_e2e import ARTIFACTS, Zedix, main, screenshot, test, wait_until
-from zedix_play import answer, exercise, next_exercise_or_end, score_one_point, start_game
+from zedix_play import (answer, exercise, in_scratch_folder, next_exercise_or_end, score_one_point,
+                        start_game)
 
 PUPILS = ("Léa", "Tom")
 RED = (221, 0, 0)
@@ -54,18 +51,6 @@ class Session:
         return {f"{d.day}-{d.month}-{d.year % 100:02d}"
                 for d in (datetime.date.fromtimestamp(self.started), datetime.date.today(),
                           datetime.date.fromtimestamp(fake))}
-
-
-@contextlib.contextmanager
-def session():
-    workdir = Path(tempfile.mkdtemp(prefix="zedix-session-"))
-    state = Session(workdir)
-    try:
-        yield state
-    finally:
-        if state.app:
-            state.app.stop()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 # --- playing -------------------------------------------------------------------
@@ -283,4 +268,4 @@ def closing_the_window_during_a_game_with_points_records_it(state):
 
 
 if __name__ == "__main__":
-    sys.exit(main(session()))
+    sys.exit(main(in_scratch_folder(Session, "zedix-session-")))

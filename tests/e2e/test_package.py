@@ -7,7 +7,6 @@ machine's packages as they were.
 Installing needs root, or sudo without a password; without them, or when
 zedix is already installed by dpkg (not ours to touch), those tests are skipped."""
 
-import contextlib
 import os
 import shutil
 import subprocess

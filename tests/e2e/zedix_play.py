@@ -2,7 +2,27 @@
 answers, wait for the next exercise or the end of the game. Shared by the scripts
 that need real games played."""
 
+import contextlib
+import shutil
+import tempfile
+from pathlib import Path
+
 from zedix_e2e import wait_until
+
+
+@contextlib.contextmanager
+def in_scratch_folder(make_state, prefix):
+    """A fresh working directory for a script's tests and the state they share, made by
+    make_state(folder); afterwards the program left running is stopped and the folder
+    removed."""
+    workdir = Path(tempfile.mkdtemp(prefix=prefix))
+    state = make_state(workdir)
+    try:
+        yield state
+    finally:
+        if state.app:
+            state.app.stop()
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def exercise(app):
