@@ -22,8 +22,6 @@
 
 namespace {
 
-[[noreturn]] void failWith(int error) { throw widgets::EInOutError(fileErrorText(error)); }
-
 // For a step whose failure changes nothing that matters: its result is not wanted.
 void bestEffort(int) {}
 
@@ -75,7 +73,7 @@ void takeLock(int fd, off_t start, off_t length) {
   const int error = lockBytes(fd, start, length, lockWaitMilliseconds);
   if (error == 0 || locksUnsupported(error)) return;
   if (error == EAGAIN) throw widgets::EInOutError("File locked");
-  failWith(error);
+  failWithFileError(error);
 }
 
 // Opens the private sub-folder, making it when missing. It takes the data
@@ -121,12 +119,6 @@ int openLockFile(int privateFolder) {
   return openat(privateFolder, lockFileName, writeFlags);
 }
 
-void requireRegularFile(int fd, struct stat& info) {
-  if (fstat(fd, &info) != 0) failWith(errno);
-  if (S_ISDIR(info.st_mode)) failWith(EISDIR);
-  if (!S_ISREG(info.st_mode)) throw widgets::EInOutError("Not a regular file");
-}
-
 // Everything an open file holds, from its first byte. Read through the descriptor
 // that holds the lock: closing any other descriptor of the file would drop it.
 // Into one block kept from one rewrite to the next: a file of many results is
@@ -136,7 +128,7 @@ std::string_view readWhole(int fd) {
   static std::unique_ptr<char[]> block;
   static std::size_t capacity = 0;
   struct stat info;
-  if (fstat(fd, &info) != 0) failWith(errno);
+  if (fstat(fd, &info) != 0) failWithFileError(errno);
   // One byte more than the size said, to see the end without growing the block.
   const std::size_t wanted = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1;
   std::size_t size = 0;
@@ -151,7 +143,7 @@ std::string_view readWhole(int fd) {
     const ssize_t got = pread(fd, block.get() + size, capacity - size, static_cast<off_t>(size));
     if (got < 0) {
       if (errno == EINTR) continue;
-      failWith(errno);
+      failWithFileError(errno);
     }
     if (got == 0) return {block.get(), size};
     size += static_cast<std::size_t>(got);
@@ -182,14 +174,14 @@ void writeInPlace(int fd, const std::string& content, std::string_view old) {
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (error == 0) return;
   if (writeAll(fd, old, 0) == 0 && ftruncate(fd, static_cast<off_t>(old.size())) == 0) bestEffort(fsync(fd));
-  failWith(error);
+  failWithFileError(error);
 }
 
 // The existing file opened for writing in place; with no file to write over (or
 // only a symbolic link) the directory's refusal is the error.
 FileDescriptor openInPlace(int folder, const std::string& name, int refusal) {
   FileDescriptor file(openat(folder, name.c_str(), writeFlags));
-  if (file.get() < 0) failWith(errno == ENOENT || errno == ELOOP ? refusal : errno);
+  if (file.get() < 0) failWithFileError(errno == ENOENT || errno == ELOOP ? refusal : errno);
   struct stat info;
   requireRegularFile(file.get(), info);
   return file;
@@ -230,19 +222,19 @@ void rewriteInPlaceOnly(int folder, const std::string& name,
 
 void rewriteFile(const std::string& directory, const std::string& name,
                  const std::function<std::string(std::optional<std::string_view> current)>& make) {
-  if (!isPlainFileName(name)) failWith(ENOENT);
+  if (!isPlainFileName(name)) failWithFileError(ENOENT);
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) failWith(errno);
+  if (folder.get() < 0) failWithFileError(errno);
   FileDescriptor privateFolder(openPrivateFolder(folder.get()));
   if (privateFolder.get() < 0) {
     const int refusal = errno;
-    if (!refusedByDirectory(refusal)) failWith(refusal);
+    if (!refusedByDirectory(refusal)) failWithFileError(refusal);
     rewriteInPlaceOnly(folder.get(), name, make, refusal);
     return;
   }
   // Held until the new file is in place: closed after the files below.
   FileDescriptor lock(openLockFile(privateFolder.get()));
-  if (lock.get() < 0) failWith(errno);
+  if (lock.get() < 0) failWithFileError(errno);
   takeLock(lock.get(), lockByteOf(name), 1);
 
   // What the file holds now: another copy may have written it since it was loaded.
@@ -253,7 +245,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
     requireRegularFile(old.get(), oldInfo);
     current = readWhole(old.get());
   } else if (errno != ENOENT && errno != ELOOP) {
-    failWith(errno);
+    failWithFileError(errno);
   }
   const std::string content = make(current);
 
@@ -262,7 +254,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
   int refusal = 0;
   if (out.get() < 0) {
     refusal = errno;
-    if (!refusedByDirectory(refusal)) failWith(refusal);
+    if (!refusedByDirectory(refusal)) failWithFileError(refusal);
   } else {
     int error = writeAll(out.get(), content, 0);
     if (old.get() >= 0) takeOwnerAndMode(out.get(), oldInfo);
@@ -275,10 +267,10 @@ void rewriteFile(const std::string& directory, const std::string& name,
     if (error == 0) error = errno;
     unlinkat(privateFolder.get(), temporary.c_str(), 0);
     // The private sub-folder took the file, the class folder refuses the rename.
-    if (!refusedByDirectory(error)) failWith(error);
+    if (!refusedByDirectory(error)) failWithFileError(error);
     refusal = error;
   }
-  if (!current) failWith(refusal);
+  if (!current) failWithFileError(refusal);
   FileDescriptor file = openInPlace(folder.get(), name, refusal);
   writeInPlace(file.get(), content, *current);
 }

@@ -35,9 +35,15 @@ std::string fileErrorText(int error) {
   }
 }
 
-namespace {
+void failWithFileError(int error) { throw EInOutError(fileErrorText(error)); }
 
-[[noreturn]] void failWith(int error) { throw EInOutError(fileErrorText(error)); }
+void requireRegularFile(int fd, struct stat& info) {
+  if (fstat(fd, &info) != 0) failWithFileError(errno);
+  if (S_ISDIR(info.st_mode)) failWithFileError(EISDIR);
+  if (!S_ISREG(info.st_mode)) throw EInOutError("Not a regular file");
+}
+
+namespace {
 
 // The entry of `folder` that a symbolic link of it leads to, when the link ends at
 // an entry of the folder itself. Otherwise empty, with errno set: EACCES for a link
@@ -95,11 +101,9 @@ int openPlayerFile(const std::string& directory, const std::string& name, int ex
 void readPlayerFile(const std::string& directory, const std::string& name,
                     const std::function<void(std::string_view)>& take, std::size_t chunkSize) {
   FileDescriptor file(openPlayerFile(directory, name));
-  if (file.get() < 0) failWith(errno);
+  if (file.get() < 0) failWithFileError(errno);
   struct stat info;
-  if (fstat(file.get(), &info) != 0) failWith(errno);
-  if (S_ISDIR(info.st_mode)) failWith(EISDIR);
-  if (!S_ISREG(info.st_mode)) throw EInOutError("Not a regular file");
+  requireRegularFile(file.get(), info);
 
   // A small buffer used over and over stays in the cache, where one of the file's
   // size would not. On the stack: a large heap block would make malloc consolidate
@@ -110,7 +114,7 @@ void readPlayerFile(const std::string& directory, const std::string& name,
     const ssize_t got = read(file.get(), buffer, size);
     if (got < 0) {
       if (errno == EINTR) continue;
-      failWith(errno);
+      failWithFileError(errno);
     }
     if (got == 0) return;
     take(std::string_view(buffer, static_cast<std::size_t>(got)));

@@ -9,6 +9,13 @@
 // "Disk full", "Is a directory"...
 std::string fileErrorText(int error);
 
+// Raises EInOutError with the text of an errno value.
+[[noreturn]] void failWithFileError(int error);
+
+// The status of an open pupil's file, into info. Anything but a regular file raises
+// "Is a directory" or "Not a regular file".
+void requireRegularFile(int fd, struct stat& info);
+
 // Opens the file `name` of `directory` for reading, non-blocking (a pipe with no
 // writer does not hang). Only a file of that directory itself is opened: a symbolic
 // link is followed to a file that is an entry of the same directory, and one that

@@ -63,13 +63,9 @@ std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::s
   if (same && count == loadedLines.size()) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
 
   const std::vector<std::string_view> lines = splitLines(*current);
-  if (lines.size() > 1) {
-    try {
-      level = std::max(level, widgets::strToInt(std::string(lines[1])));
-    } catch (const widgets::EConvertError&) {
-      // A level line that is not a number gives way to this game's.
-    }
-  }
+  // A level line that is not a number gives way to this game's.
+  std::int32_t levelOnFile = 0;
+  if (lines.size() > 1 && parseLevelLine(lines[1], levelOnFile)) level = std::max(level, levelOnFile);
   return rewrittenPlayerFileContent(level, lines, resultLine);
 }
 
