@@ -24,10 +24,7 @@ CLOCK_SPEED = 50
 
 def start_game(app):
     """From the fresh entry screen to the first exercise of a game."""
-    app.window()
-    app.accessible()
-    app.wait_painted()
-    app.focus()
+    app.ready()
     app.register(PUPIL)
     app.choose(PUPIL)
     wait_until(lambda: app.is_sensitive("Jouer", "push button"), 5, '"Jouer" to be enabled')

@@ -34,10 +34,7 @@ class Class:
     def start(self, name):
         self.app = Zedix(name=name, speed=SPEED, workdir=self.workdir).start()
         app = self.app
-        app.window()
-        app.accessible()
-        app.wait_painted()
-        app.focus()
+        app.ready()
         return app
 
     def choose_and_play(self, pupil):

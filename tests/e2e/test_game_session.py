@@ -34,10 +34,7 @@ class Session:
         self.started = time.time()
         self.speed = speed
         app = self.app
-        app.window()
-        app.accessible()
-        app.wait_painted()
-        app.focus()
+        app.ready()
         return app
 
     def file(self, pupil):

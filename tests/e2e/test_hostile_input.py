@@ -28,10 +28,7 @@ def program(files, name, speed=None):
     app = Zedix(name=name, speed=speed, workdir=workdir)
     try:
         app.start()
-        app.window()
-        app.accessible()
-        app.wait_painted()
-        app.focus()
+        app.ready()
         yield app
     finally:
         app.stop()

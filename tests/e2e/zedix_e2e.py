@@ -308,6 +308,15 @@ class Zedix:
         # There is no window manager under Xvfb: set the input focus ourselves.
         run("xdotool", "windowfocus", "--sync", self.window())
 
+    def ready(self):
+        """Waits until the window is up, on the accessibility bus and painted, then gives
+        it the keyboard focus: where a test that drives the entry screen begins."""
+        self.window()
+        self.accessible()
+        self.wait_painted()
+        self.focus()
+        return self
+
     def click_client(self, x, y, button=1):
         run("xdotool", "mousemove", "--window", self.window(), "--sync", x, y + MENU_HEIGHT)
         run("xdotool", "click", button)
