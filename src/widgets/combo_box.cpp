@@ -95,12 +95,47 @@ void ComboBox::scheduleItemsSync() {
   if (peer_ && !syncSource_) syncSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, ComboPeer::sync, this, nullptr);
 }
 
+namespace {
+
+// The list that GTK pops up for a combo box shown as a list: the tree view inside
+// the pop-up window it keeps, found by the model it was just given. Null when the
+// combo box is shown as a menu.
+GtkTreeView* popupListOf(GtkTreeModel* model) {
+  GtkTreeView* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w && !found; w = w->next) {
+    GtkWidget* scrolled = gtk_bin_get_child(GTK_BIN(w->data));
+    if (!GTK_IS_SCROLLED_WINDOW(scrolled)) continue;
+    GtkWidget* view = gtk_bin_get_child(GTK_BIN(scrolled));
+    if (GTK_IS_TREE_VIEW(view) && gtk_tree_view_get_model(GTK_TREE_VIEW(view)) == model) found = GTK_TREE_VIEW(view);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// GTK sizes each row of that list by laying out its name, in the background once
+// the pop-up shows, a few milliseconds per thousand names: the first opening of a
+// class of 100,000 took seconds. The names are one line each in one font: with one
+// row measured for all, the list lays out only what it shows. It is as wide as the
+// combo box, as before; a name wider than that is cut at its edge.
+void measureOneRowForAll(GtkTreeView* view) {
+  if (gtk_tree_view_get_fixed_height_mode(view)) return;
+  GList* columns = gtk_tree_view_get_columns(view);
+  for (GList* c = columns; c; c = c->next)
+    gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(c->data), GTK_TREE_VIEW_COLUMN_FIXED);
+  g_list_free(columns);
+  gtk_tree_view_set_fixed_height_mode(view, TRUE);
+}
+
+}  // namespace
+
 // A fresh store, filled before the combo box sees it: refilling the store it
 // watches costs a signal and a relayout per name.
 void ComboBox::syncItems() {
   GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
   for (const std::string& item : items_) gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.c_str(), -1);
   gtk_combo_box_set_model(GTK_COMBO_BOX(peer_), GTK_TREE_MODEL(store));
+  if (GtkTreeView* list = popupListOf(GTK_TREE_MODEL(store))) measureOneRowForAll(list);
   g_object_unref(store);
 }
 
@@ -124,6 +159,10 @@ GtkWidget* ComboBox::makePeer() {
 
 void ComboBox::peerCreated() {
   changedSignal_ = g_signal_connect(entryOf(peer_), "changed", G_CALLBACK(ComboPeer::changed), this);
+  // GTK chooses between the list and the menu when the widget gets its style, which
+  // otherwise waits for the window to be realized: names given before that would
+  // first fill a menu, one item per pupil, each appended at the end of a linked list.
+  gtk_widget_ensure_style(peer_);
   scheduleItemsSync();
 }
 
