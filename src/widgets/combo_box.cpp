@@ -24,6 +24,7 @@ static GtkWidget* entryOf(GtkWidget* combo) { return gtk_bin_get_child(GTK_BIN(c
 
 ComboBox::~ComboBox() {
   if (syncSource_) g_source_remove(syncSource_);
+  if (popupList_) g_object_remove_weak_pointer(G_OBJECT(popupList_), reinterpret_cast<gpointer*>(&popupList_));
 }
 
 void ComboBox::setText(const std::string& text) {
@@ -100,26 +101,31 @@ namespace {
 // The list that GTK pops up for a combo box shown as a list: the tree view inside
 // the pop-up window it keeps, found by the model it was just given. Null when the
 // combo box is shown as a menu.
-GtkTreeView* popupListOf(GtkTreeModel* model) {
-  GtkTreeView* found = nullptr;
+GtkWidget* popupListOf(GtkTreeModel* model) {
+  GtkWidget* found = nullptr;
   GList* windows = gtk_window_list_toplevels();
   for (GList* w = windows; w && !found; w = w->next) {
     GtkWidget* scrolled = gtk_bin_get_child(GTK_BIN(w->data));
     if (!GTK_IS_SCROLLED_WINDOW(scrolled)) continue;
     GtkWidget* view = gtk_bin_get_child(GTK_BIN(scrolled));
-    if (GTK_IS_TREE_VIEW(view) && gtk_tree_view_get_model(GTK_TREE_VIEW(view)) == model) found = GTK_TREE_VIEW(view);
+    if (GTK_IS_TREE_VIEW(view) && gtk_tree_view_get_model(GTK_TREE_VIEW(view)) == model) found = view;
   }
   g_list_free(windows);
   return found;
 }
 
 // GTK sizes each row of that list by laying out its name, in the background once
-// the pop-up shows, a few milliseconds per thousand names: the first opening of a
-// class of 100,000 took seconds. The names are one line each in one font: with one
-// row measured for all, the list lays out only what it shows. It is as wide as the
-// combo box, as before; a name wider than that is cut at its edge.
-void measureOneRowForAll(GtkTreeView* view) {
-  if (gtk_tree_view_get_fixed_height_mode(view)) return;
+// the pop-up shows, milliseconds per thousand names: the first opening of a class of
+// 100,000 took seconds. Up to this many names every row is still measured, so that
+// a name wider than the box gives the list a horizontal scroll bar, as it always
+// did. Beyond, the names being one line each in one font, one row is measured for
+// all and the list lays out only the rows it shows; a name wider than the box is
+// cut at its edge. It stays so once a list was that long.
+constexpr std::size_t rowsMeasuredEach = 1000;
+
+void measureRows(GtkWidget* list, std::size_t rows) {
+  GtkTreeView* view = GTK_TREE_VIEW(list);
+  if (rows <= rowsMeasuredEach || gtk_tree_view_get_fixed_height_mode(view)) return;
   GList* columns = gtk_tree_view_get_columns(view);
   for (GList* c = columns; c; c = c->next)
     gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(c->data), GTK_TREE_VIEW_COLUMN_FIXED);
@@ -134,8 +140,13 @@ void measureOneRowForAll(GtkTreeView* view) {
 void ComboBox::syncItems() {
   GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
   for (const std::string& item : items_) gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.c_str(), -1);
+  // Once the list has been shown, it would measure the names as they come in.
+  if (popupList_) measureRows(popupList_, items_.size());
   gtk_combo_box_set_model(GTK_COMBO_BOX(peer_), GTK_TREE_MODEL(store));
-  if (GtkTreeView* list = popupListOf(GTK_TREE_MODEL(store))) measureOneRowForAll(list);
+  if (!popupList_ && (popupList_ = popupListOf(GTK_TREE_MODEL(store)))) {
+    g_object_add_weak_pointer(G_OBJECT(popupList_), reinterpret_cast<gpointer*>(&popupList_));
+    measureRows(popupList_, items_.size());
+  }
   g_object_unref(store);
 }
 

@@ -48,6 +48,7 @@ class ComboBox : public Control {
   std::vector<std::string> items_;
   unsigned long changedSignal_{0};
   unsigned syncSource_{0};
+  GtkWidget* popupList_{nullptr};  // GTK's list in the pop-up, once found; null when destroyed
 };
 
 }  // namespace widgets
