@@ -1,25 +1,36 @@
 #!/usr/bin/python3
-"""Pupil list benchmark: how long the pop-up of "Qui joue ?" takes to open for large
-classes; optionally against another build of zedix (for example the one before the
-pop-up became a list, when it was GTK's default menu of one item per pupil).
+"""Pupil list benchmark: zedix against the floor in class folders of 1,000 to 100,000
+pupils, from process start to the first frame and to the list being usable.
 
-For each class size, in one alternating run (this build, the baseline, this build,
-...), zedix is started in a class folder of that many pupils and, once its window is
-drawn and idle, the arrow of the pupil list is pressed (X test extension). Measured
-from the press to the moment the pop-up is mapped and the program answers again:
-three _NET_WM_PING in a row, each answered at once (a single one can be answered
-before the layout and drawing that the mapping sets off). The pop-up is then closed
-with Escape, the peak memory read (VmHWM) and the window closed. Prints medians per
-size and build, the time per pupil, and the ratio baseline / this build.
+The floor is the entry screen written straight in GTK 2 C (see bench/startup.py,
+which builds it the same way): it lists the same class folder into its combo box.
+For each class size, in one alternating run (zedix, the floor, zedix, ...), each
+program is started in the same working directory, whose Eleves/TAVEX holds that many
+pupils, and measured from outside:
+  - first frame: from process start until four pixels of the window (margin, entry
+    panel, pupil list, logo) all show their final colours, read from the X server;
+  - list usable: the arrow of "Qui joue ?" is pressed as soon as the frame is seen;
+    from process start until the pop-up is mapped and the program answers again:
+    three _NET_WM_PING in a row, each answered at once (a single one can be answered
+    before the layout and drawing that the mapping sets off);
+  - opening: the same, from the press only;
+  - peak memory: the process's own VmHWM, read once the pop-up has opened.
+An empty class folder (size 0) gives the memory that the pupils are counted above.
+Prints medians per size and program, the memory per pupil above the empty folder,
+and the paired ratios zedix / floor (median over rounds of the ratio within a round,
+so that load on the machine, which slows both programs of a round, cancels out).
 
-    /usr/bin/python3 bench/pupil_list.py [--build build] [--baseline OTHER/zedix]
-                                         [--sizes 1000,5000,10000,20000] [--runs 3]
+    /usr/bin/python3 bench/pupil_list.py [--build build] [--sizes 0,1000,20000,100000]
+                                         [--runs 3] [--floor DIR] [--baseline OTHER/zedix]
 
-The program runs with the accessibility modules that a Debian desktop session loads
-(GTK_MODULES=gail:atk-bridge), as a pupil's session does; --no-accessibility runs it
-without. Without a DISPLAY it runs itself in a virtual X server and a D-Bus session
-(xvfb-run, 1024x768x24, dbus-run-session). Uses the system python: Xlib is Debian's
-python3-xlib.
+The floor builds GTK's default pop-up, a menu of one item per pupil, which takes
+minutes for the largest classes: a program that misses --frame-timeout or
+--open-timeout for a size is reported as "over" and not started again for it.
+The programs run with the accessibility modules that a Debian desktop session loads
+(GTK_MODULES=gail:atk-bridge), as a pupil's session does; --no-accessibility runs
+them without. Without a DISPLAY it runs itself in a virtual X server and a D-Bus
+session (xvfb-run, 1024x768x24, dbus-run-session). Uses the system python: Xlib is
+Debian's python3-xlib.
 """
 
 import argparse
@@ -32,24 +43,36 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from startup import build_floor  # noqa: E402  (the floor, built as the start-up benchmark builds it)
+
 REPO = Path(__file__).resolve().parents[1]
 WINDOW = (779, 668)
 MENU = 25
 # The arrow of the pupil list, in window coordinates: the combo box lies at (41, 364)
 # in the entry panel at (8, 8), 288 x 49 pixels, below the 25-pixel menu bar.
 ARROW = (8 + 41 + 288 - 12, MENU + 8 + 364 + 24)
-# A pixel of the logo and one of the pupil list: drawn last at start-up.
-DRAWN_SPOTS = [(8 + 3 + 60, MENU + 8 + 4 + 60), (8 + 354 + 200, MENU + 8 + 18 + 300)]
+# Spots that each reach their final colour once the window is drawn.
+SPOTS = [
+    (2, MENU + 2),                          # violet margin
+    (8 + 200, MENU + 8 + 60),               # entry panel
+    (8 + 354 + 200, MENU + 8 + 18 + 300),   # pupil list
+    (8 + 3 + 60, MENU + 8 + 4 + 60),        # logo
+]
+
 
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(REPO / "build"), help="build tree holding zedix")
-    parser.add_argument("--sizes", default="1000,5000,10000,20000", help="class sizes, comma-separated")
-    parser.add_argument("--runs", type=int, default=3, help="timed runs of each size and variant")
+    parser.add_argument("--sizes", default="0,1000,20000,100000", help="class sizes, comma-separated")
+    parser.add_argument("--runs", type=int, default=3, help="timed runs of each size and program")
+    parser.add_argument("--floor", help="folder holding floor.c and its Makefile (default: as bench/startup.py)")
+    parser.add_argument("--no-floor", dest="with_floor", action="store_false", help="zedix (and --baseline) only")
     parser.add_argument("--baseline", help="another zedix binary to measure in turn with this build's")
     parser.add_argument("--no-accessibility", dest="accessibility", action="store_false",
                         help="without the accessibility modules that a Debian desktop session loads")
-    parser.add_argument("--timeout", type=float, default=120, help="seconds to wait for one pop-up")
+    parser.add_argument("--frame-timeout", type=float, default=300, help="seconds to wait for the first frame")
+    parser.add_argument("--open-timeout", type=float, default=120, help="seconds to wait for the pop-up")
     return parser.parse_args()
 
 
@@ -71,7 +94,7 @@ class Screen:
 
     def pixel(self, x, y):
         data = self.root.get_image(x, y, 1, 1, self.X.ZPixmap, 0xFFFFFFFF).data
-        return data[2], data[1], data[0]
+        return data[2], data[1], data[0]  # 24-bit TrueColor: BGRX in memory
 
     def drain(self):
         while self.display.pending_events():
@@ -84,18 +107,18 @@ class Screen:
             time.sleep(0.0005)
         return self.display.next_event()
 
-    def mapped_window(self, deadline):
-        """The main window: the first top-level window of its size mapped from now on."""
-        while True:
-            e = self.next_event(deadline)
-            if e.type != self.X.MapNotify or e.override:
-                continue
+    def main_window(self):
+        """The viewable top-level window of the benchmark's size: (window, left, top)."""
+        for child in self.root.query_tree().children:
             try:
-                g = e.window.get_geometry()
+                if child.get_attributes().map_state != self.X.IsViewable:
+                    continue
+                g = child.get_geometry()
             except Exception:  # gone already
                 continue
             if (g.width, g.height) == WINDOW:
-                return e.window, g.x, g.y
+                return child, g.x, g.y
+        return None
 
     def press(self, x, y):
         self.xtest.fake_input(self.display, self.X.MotionNotify, x=x, y=y)
@@ -110,19 +133,18 @@ class Screen:
         self.xtest.fake_input(self.display, self.X.KeyRelease, code)
         self.display.sync()
 
-    def send_ping(self, window, stamp):
+    def client_message(self, window, atom, data):
         from Xlib.protocol import event
-        window.send_event(event.ClientMessage(window=window, client_type=self.protocols,
-                                              data=(32, [self.ping, stamp, window.id, 0, 0])),
+        window.send_event(event.ClientMessage(window=window, client_type=self.protocols, data=(32, [atom, *data])),
                           event_mask=self.X.NoEventMask)
-        self.display.sync()
+        self.display.sync()  # a flush alone now and then loses the message
 
     def answers(self, window, deadline):
         """Sends a ping to the window and waits for its reply, which GDK sends to the
         root window when its main loop reads the ping."""
         self.stamp += 1
         stamp = self.stamp
-        self.send_ping(window, stamp)
+        self.client_message(window, self.ping, [stamp, window.id, 0, 0])
         while True:
             e = self.next_event(deadline)
             if e.type == self.X.ClientMessage and e.client_type == self.protocols \
@@ -130,23 +152,17 @@ class Screen:
                 return
 
     def close(self, window):
-        from Xlib.protocol import event
-        delete = self.display.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(event.ClientMessage(window=window, client_type=self.protocols,
-                                              data=(32, [delete, self.X.CurrentTime, 0, 0, 0])),
-                          event_mask=self.X.NoEventMask)
-        self.display.sync()
+        self.client_message(window, self.display.intern_atom("WM_DELETE_WINDOW"), [self.X.CurrentTime, 0, 0, 0])
 
 
-def wait_for(predicate, timeout, what):
-    deadline = time.perf_counter() + timeout
+def wait_for(predicate, deadline, what):
     while True:
         value = predicate()
         if value:
             return value
         if time.perf_counter() > deadline:
-            raise RuntimeError(f"timed out waiting for {what}")
-        time.sleep(0.002)
+            raise TimedOut(f"timed out waiting for {what}")
+        time.sleep(0.0005)
 
 
 def make_class(size):
@@ -154,40 +170,62 @@ def make_class(size):
     workdir = Path(tempfile.mkdtemp(prefix=f"zedix-class-{size}-"))
     folder = workdir / "Eleves" / "TAVEX"
     folder.mkdir(parents=True)
+    content = "Ton niveau :\n1\nTes résultats :\n"
     for i in range(size):
-        (folder / f"élève {i:05d}").write_text("Ton niveau :\n1\nTes résultats :\n", encoding="utf-8")
+        (folder / f"élève {i:06d}").write_text(content, encoding="utf-8")
     return workdir
 
 
 def peak_memory_kib(pid):
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmHWM:"):
-            return int(line.split()[1])
-    return 0
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no VmHWM for process {pid}")
 
 
-def open_once(screen, binary, workdir, env, timeout):
-    """Starts zedix in workdir, opens its pupil list; returns (seconds, peak KiB)."""
-    screen.drain()
-    proc = subprocess.Popen([binary], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        window, left, top = screen.mapped_window(time.perf_counter() + 30)
-        wait_for(lambda: all(screen.pixel(left + x, top + y) != (0, 0, 0) for x, y in DRAWN_SPOTS), 30,
-                 "the window to be drawn")
-        screen.answers(window, time.perf_counter() + 30)  # idle: the list is filled
-        time.sleep(0.3)
-        screen.drain()
-        started = time.perf_counter()
-        deadline = started + timeout
-        screen.press(left + ARROW[0], top + ARROW[1])
-        while True:  # the pop-up: a window of its own, mapped by the program
-            e = screen.next_event(deadline)
-            if e.type == screen.X.MapNotify and e.window.id != window.id and e.override:
-                break
-        # Answering again: three pings in a row each answered at once. A single one
-        # could be answered before the work that the mapping sets off (layout and
-        # drawing run after the program reads its events).
+class Program:
+    def __init__(self, label, binary):
+        self.label, self.binary = label, binary
+        self.where = None    # the window's place, learnt by the calibration run
+        self.colours = None  # the final colour of each spot
+
+    def start(self, workdir, env):
+        return subprocess.Popen([self.binary], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self, screen, proc, busy=False):
+        found = None if busy else screen.main_window()
+        if found:
+            screen.close(found[0])
+            try:
+                proc.wait(30)
+            except subprocess.TimeoutExpired:
+                pass
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+    def calibrate(self, screen, workdir, env):
+        """Learns where the window shows and the colours of its spots once drawn."""
+        proc = self.start(workdir, env)
+        try:
+            wait_for(screen.main_window, time.perf_counter() + 30, f"the {self.label} window")
+            time.sleep(1.5)  # fully drawn and idle
+            _, left, top = screen.main_window()
+            self.where = (left, top)
+            self.colours = [screen.pixel(left + x, top + y) for x, y in SPOTS]
+        finally:
+            self.stop(screen, proc)
+
+    def drawn(self, screen):
+        left, top = self.where
+        return all(screen.pixel(left + x, top + y) == c for (x, y), c in zip(SPOTS, self.colours))
+
+    @staticmethod
+    def settle(screen, window, deadline):
+        """Waits until the program answers three pings in a row at once; returns when
+        the first of them was sent."""
         quick, settled = 0, None
         while quick < 3:
             sent = time.perf_counter()
@@ -195,17 +233,60 @@ def open_once(screen, binary, workdir, env, timeout):
             quick = quick + 1 if time.perf_counter() - sent < 0.005 else 0
             if quick == 1:
                 settled = sent
-        elapsed = settled - started
-        peak = peak_memory_kib(proc.pid)
-        screen.key("Escape")
-        time.sleep(0.2)
-        screen.close(window)
-        proc.wait(30)
-        return elapsed, peak
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        return settled
+
+    def run_once(self, screen, workdir, env, frame_timeout, open_timeout, open_list=True):
+        """Returns (first frame, list usable, opening) in seconds, and the peak memory
+        in KiB once idle after the first frame and once the list has opened; what timed
+        out is None, and so is all that comes after it. Without open_list (an empty
+        list has no pop-up) it stops at the first of the two peaks."""
+        wait_for(lambda: not self.drawn(screen), time.perf_counter() + 30, "the previous window to go")
+        screen.drain()
+        started = time.perf_counter()
+        proc = self.start(workdir, env)
+        busy = True  # until it has answered: then it can be closed as a user would
+        try:
+            try:
+                wait_for(lambda: self.drawn(screen), started + frame_timeout, f"the {self.label} window")
+            except TimedOut:
+                return (None,) * 5
+            frame = time.perf_counter() - started
+            window = screen.main_window()[0]
+            left, top = self.where
+            screen.drain()
+            deadline = time.perf_counter() + open_timeout
+            idle_peak = None
+            try:
+                self.settle(screen, window, deadline)  # the pupil would not be quicker than this
+                idle_peak = peak_memory_kib(proc.pid)
+                if not open_list:
+                    busy = False
+                    return frame, None, None, idle_peak, None
+                pressed = time.perf_counter()
+                screen.press(left + ARROW[0], top + ARROW[1])
+                while True:  # the pop-up: a window of its own, mapped by the program
+                    e = screen.next_event(deadline)
+                    if e.type == screen.X.MapNotify and e.window.id != window.id and e.override:
+                        break
+                settled = self.settle(screen, window, deadline)
+            except TimedOut:
+                return frame, None, None, idle_peak, None
+            busy = False
+            open_peak = peak_memory_kib(proc.pid)
+            screen.key("Escape")
+            time.sleep(0.2)
+            return frame, settled - started, settled - pressed, idle_peak, open_peak
+        finally:
+            self.stop(screen, proc, busy)
+
+
+def median_cell(values, scale=1000):
+    if not values:
+        return ""
+    m = statistics.median(values)
+    if len(values) == 1:
+        return f"{m * scale:,.0f}"
+    return f"{m * scale:,.0f} ({min(values) * scale:,.0f}-{max(values) * scale:,.0f})"
 
 
 def main():
@@ -213,14 +294,19 @@ def main():
     if not os.environ.get("DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset",
                                "dbus-run-session", "--", sys.executable, *sys.argv])
-    binaries = {"this build": str(Path(args.build).resolve() / "zedix")}
+    build = Path(args.build).resolve()
+    programs = [Program("zedix", str(build / "zedix"))]
+    if args.with_floor:
+        floor = build_floor(build, args.floor)
+        if floor is None:
+            sys.exit("the floor's sources were not found: --floor DIR, or --no-floor")
+        programs.append(Program("floor", str(floor)))
     if args.baseline:
-        binaries["baseline"] = str(Path(args.baseline).resolve())
-    for binary in binaries.values():
-        if not Path(binary).exists():
-            sys.exit(f"{binary} is not built")
+        programs.append(Program("baseline", str(Path(args.baseline).resolve())))
+    for p in programs:
+        if not Path(p.binary).exists():
+            sys.exit(f"{p.binary} is not built")
     sizes = [int(s) for s in args.sizes.split(",")]
-    variants = list(binaries)
 
     env = {k: v for k, v in os.environ.items() if k not in ("GTK_MODULES", "LD_PRELOAD", "NO_AT_BRIDGE")}
     if args.accessibility:
@@ -230,55 +316,97 @@ def main():
     env.setdefault("LC_ALL", "fr_FR.UTF-8")
 
     screen = Screen()
-    times = {(s, v): [] for s in sizes for v in variants}
-    peaks = {(s, v): [] for s in sizes for v in variants}
+    results = {(s, p.label): [] for s in sizes for p in programs}  # (frame, usable, opening, peak) per run
+    over = set()  # (size, program, what) that timed out once: not tried again
     classes = {}
     try:
         for size in sizes:
             classes[size] = make_class(size)
+        calibration = make_class(0)
+        for p in programs:
+            p.calibrate(screen, calibration, env)
+        shutil.rmtree(calibration, ignore_errors=True)
         for run in range(args.runs):
             for size in sizes:
-                for variant in variants:
-                    if times[(size, variant)] and times[(size, variant)][-1] is None:
-                        continue  # it timed out before: once is enough
-                    try:
-                        elapsed, peak = open_once(screen, binaries[variant], classes[size], env, args.timeout)
-                    except TimedOut:
-                        times[(size, variant)].append(None)
-                        print(f"run {run + 1}: {size} pupils, {variant}: over {args.timeout:.0f} s",
-                              file=sys.stderr, flush=True)
+                for p in programs:
+                    if (size, p.label, "frame") in over:
+                        results[(size, p.label)].append((None,) * 5)  # keeps the rounds paired
                         continue
-                    times[(size, variant)].append(elapsed)
-                    peaks[(size, variant)].append(peak)
-                    print(f"run {run + 1}: {size} pupils, {variant}: {elapsed * 1000:.0f} ms, "
-                          f"{peak / 1024:.1f} MiB", file=sys.stderr, flush=True)
+                    open_timeout = 0 if (size, p.label, "open") in over else args.open_timeout
+                    frame, usable, opening, idle_peak, open_peak = p.run_once(screen, classes[size], env, args.frame_timeout,
+                                                              open_timeout, open_list=size > 0)
+                    if frame is None:
+                        over.add((size, p.label, "frame"))
+                    elif opening is None and size > 0:
+                        over.add((size, p.label, "open"))
+                    results[(size, p.label)].append((frame, usable, opening, idle_peak, open_peak))
+                    ms = lambda t: "-" if t is None else f"{t * 1000:,.0f} ms"  # noqa: E731
+                    mib = lambda k: "-" if k is None else f"{k / 1024:.1f} MiB"  # noqa: E731
+                    print(f"run {run + 1}: {size} pupils, {p.label}: first frame {ms(frame)}, usable {ms(usable)}, "
+                          f"opening {ms(opening)}, peak {mib(idle_peak)} idle, {mib(open_peak)} opened",
+                          file=sys.stderr, flush=True)
     finally:
         for workdir in classes.values():
             shutil.rmtree(workdir, ignore_errors=True)
 
-    print(f"{args.runs} runs each, alternating; medians (min-max)")
+    def column(size, label, i):
+        return [r[i] for r in results[(size, label)] if r[i] is not None]
+
+    def timed_out(size, label, what):
+        return (size, label, what) in over
+
+    print(f"{args.runs} runs each, alternating, same class folder for every program; medians (min-max); "
+          f"accessibility modules {'on' if args.accessibility else 'off'}")
     print()
-    print("| pupils | zedix | press to open and answering (ms) | per pupil (µs) | peak memory (MiB) |")
+    print("| pupils | program | first frame (ms) | list usable (ms) | opening the list (ms) "
+          "| peak memory, idle (MiB) | once opened (MiB) | idle, above the empty folder, per pupil (KiB) |")
+    print("|---|---|---|---|---|---|---|---|")
+
+    def mib(values):
+        return f"{statistics.median(values) / 1024:.1f}" if values else ""
+
+    for size in sizes:
+        for p in programs:
+            frame = median_cell(column(size, p.label, 0))
+            if timed_out(size, p.label, "frame"):
+                frame = f"over {args.frame_timeout:,.0f} s" + (f"; {frame}" if frame else "")
+            usable, opening = median_cell(column(size, p.label, 1)), median_cell(column(size, p.label, 2))
+            if timed_out(size, p.label, "open"):
+                usable = opening = f"over {args.open_timeout:,.0f} s"
+            peaks, empty = column(size, p.label, 3), column(0, p.label, 3)
+            per_pupil = ""
+            if size and peaks and empty:
+                per_pupil = f"{(statistics.median(peaks) - statistics.median(empty)) / size:.2f}"
+            print(f"| {size:,} | {p.label} | {frame} | {usable} | {opening} | {mib(peaks)} "
+                  f"| {mib(column(size, p.label, 4))} | {per_pupil} |")
+
+    others = [p for p in programs if p.label != "zedix"]
+    if not others:
+        return
+    print()
+    print("Paired ratios, zedix / other program: median over rounds of the ratio within a round "
+          "(quartiles in brackets); a program that timed out counts as its timeout.")
+    print()
+    print("| pupils | zedix against | first frame | list usable | peak memory, idle |")
     print("|---|---|---|---|---|")
     for size in sizes:
-        for variant in variants:
-            t = times[(size, variant)]
-            if None in t:
-                print(f"| {size} | {variant} | over {args.timeout * 1000:.0f} | | |")
-                continue
-            m = statistics.median(t)
-            print(f"| {size} | {variant} | {m * 1000:.0f} ({min(t) * 1000:.0f}-{max(t) * 1000:.0f}) "
-                  f"| {m / size * 1e6:.1f} | {statistics.median(peaks[(size, variant)]) / 1024:.1f} |")
-    if len(variants) == 2:
-        print()
-        print("| pupils | ratio baseline / this build |")
-        print("|---|---|")
-        for size in sizes:
-            if None in times[(size, "baseline")] + times[(size, "this build")]:
-                print(f"| {size} | (timed out) |")
-                continue
-            ratio = statistics.median(times[(size, "baseline")]) / statistics.median(times[(size, "this build")])
-            print(f"| {size} | {ratio:.1f} |")
+        for other in others:
+            cells = []
+            for i, timeout in ((0, args.frame_timeout), (1, args.frame_timeout + args.open_timeout), (3, None)):
+                ratios = []
+                for ours, theirs in zip(results[(size, "zedix")], results[(size, other.label)]):
+                    a, b = ours[i], theirs[i]
+                    if a is None or (b is None and timeout is None):
+                        continue
+                    ratios.append(a / (timeout if b is None else b))
+                if not ratios:
+                    cells.append("")
+                    continue
+                ratios.sort()
+                q1, _, q3 = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else (ratios[0],) * 3
+                bound = "≤ " if any(r[i] is None for r in results[(size, other.label)]) else ""
+                cells.append(f"{bound}{statistics.median(ratios):.2f} ({q1:.2f}-{q3:.2f})")
+            print(f"| {size:,} | {other.label} | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":
