@@ -7,7 +7,9 @@
 // those figures are mostly the start of sh and of the tools, so they are also shown
 // less an empty command (sh running `true`), measured in the same run.
 // With a display, the program's side again in real GTK widgets, drawn: the combo
-// box filled with 10,000 and 100,000 names, the list with 10,000 and 100,000 lines.
+// box of the window shown refilled with 10,000 and 100,000 names, as a registration
+// refills it, and the list with 10,000 and 100,000 lines. Start-up, which fills the
+// combo box before the window shows, is timed from outside by bench/pupil_list.py.
 // The ratios are printed at the end (of the medians, with repetitions). Run it from
 // any directory, in the locale the pupils would use, under X or Xvfb:
 //
@@ -239,9 +241,10 @@ TForm1* windowOnDisplay() {
   return form.get();
 }
 
-// The combo box given n names at once, as Toutdebut gives them, its list store
-// filled and the window drawn again.
-void BM_combo_fill_display(benchmark::State& state) {
+// The combo box of the window shown given n names at once, as Toutdebut gives them
+// after a registration, its list store filled and the window drawn again. Not the
+// start-up: there the names come before the window shows.
+void BM_combo_refill_display(benchmark::State& state) {
   TForm1* form = windowOnDisplay();
   if (!form) return state.SkipWithError("no display");
   std::vector<std::string> names;
@@ -253,7 +256,7 @@ void BM_combo_fill_display(benchmark::State& state) {
   }
   Form1 = &window();
 }
-BENCHMARK(BM_combo_fill_display)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_combo_refill_display)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // chargeinfos of a file of n lines into the list box, drawn.
 void BM_chargeinfos_display(benchmark::State& state) {
