@@ -166,13 +166,18 @@ def wait_for(predicate, deadline, what):
 
 
 def make_class(size):
-    """A working directory whose class folder holds `size` new pupils."""
+    """A working directory whose class folder holds `size` new pupils. Their files
+    are links to one file of a new pupil per 10,000 (ext4 allows 65,000 links to a
+    file): a real directory entry each, and the folder goes away quickly on a file
+    system that discards each freed block."""
     workdir = Path(tempfile.mkdtemp(prefix=f"zedix-class-{size}-"))
     folder = workdir / "Eleves" / "TAVEX"
     folder.mkdir(parents=True)
-    content = "Ton niveau :\n1\nTes résultats :\n"
     for i in range(size):
-        (folder / f"élève {i:06d}").write_text(content, encoding="utf-8")
+        if i % 10_000 == 0:
+            new_pupil = workdir / f"new pupil {i}"
+            new_pupil.write_text("Ton niveau :\n1\nTes résultats :\n", encoding="utf-8")
+        os.link(new_pupil, folder / f"élève {i:06d}")
     return workdir
 
 
@@ -254,11 +259,12 @@ class Program:
             window = screen.main_window()[0]
             left, top = self.where
             screen.drain()
-            deadline = time.perf_counter() + open_timeout
             idle_peak = None
             try:
-                self.settle(screen, window, deadline)  # the pupil would not be quicker than this
+                # The pupil would not be quicker than this.
+                self.settle(screen, window, time.perf_counter() + frame_timeout)
                 idle_peak = peak_memory_kib(proc.pid)
+                deadline = time.perf_counter() + open_timeout
                 if not open_list:
                     busy = False
                     return frame, None, None, idle_peak, None
@@ -278,6 +284,10 @@ class Program:
             return frame, settled - started, settled - pressed, idle_peak, open_peak
         finally:
             self.stop(screen, proc, busy)
+
+
+def ratio(value):
+    return f"{value:.2f}" if value >= 0.1 else f"{value:.2g}"
 
 
 def median_cell(values, scale=1000):
@@ -332,12 +342,12 @@ def main():
                     if (size, p.label, "frame") in over:
                         results[(size, p.label)].append((None,) * 5)  # keeps the rounds paired
                         continue
-                    open_timeout = 0 if (size, p.label, "open") in over else args.open_timeout
-                    frame, usable, opening, idle_peak, open_peak = p.run_once(screen, classes[size], env, args.frame_timeout,
-                                                              open_timeout, open_list=size > 0)
+                    open_list = size > 0 and (size, p.label, "open") not in over
+                    frame, usable, opening, idle_peak, open_peak = p.run_once(
+                        screen, classes[size], env, args.frame_timeout, args.open_timeout, open_list)
                     if frame is None:
                         over.add((size, p.label, "frame"))
-                    elif opening is None and size > 0:
+                    elif opening is None and open_list:
                         over.add((size, p.label, "open"))
                     results[(size, p.label)].append((frame, usable, opening, idle_peak, open_peak))
                     ms = lambda t: "-" if t is None else f"{t * 1000:,.0f} ms"  # noqa: E731
@@ -404,8 +414,8 @@ def main():
                     continue
                 ratios.sort()
                 q1, _, q3 = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else (ratios[0],) * 3
-                bound = "≤ " if any(r[i] is None for r in results[(size, other.label)]) else ""
-                cells.append(f"{bound}{statistics.median(ratios):.2f} ({q1:.2f}-{q3:.2f})")
+                bound = "≤ " if timeout and any(r[i] is None for r in results[(size, other.label)]) else ""
+                cells.append(f"{bound}{ratio(statistics.median(ratios))} ({ratio(q1)}-{ratio(q3)})")
             print(f"| {size:,} | {other.label} | " + " | ".join(cells) + " |")
 
 

@@ -4,6 +4,7 @@ list runs from the first pupil to the last in the locale's order, each one chose
 from the pop-up and loaded as a pupil would."""
 
 import contextlib
+import os
 import shutil
 import tempfile
 from pathlib import Path
@@ -30,14 +31,23 @@ def player_file(level):
 
 @contextlib.contextmanager
 def large_class():
+    """The program started in a working directory whose class folder holds the class.
+    The pupils at level 1 are links to one file per 10,000 (ext4 allows 65,000 links
+    to a file): a directory entry each, and the folder goes away quickly where each
+    freed block is discarded."""
     workdir = Path(tempfile.mkdtemp(prefix="zedix-e2e-class-"))
     try:
         folder = workdir / "Eleves" / "TAVEX"
         folder.mkdir(parents=True)
         for first in FIRST_NAMES:
+            at_level_1 = workdir / f"{first} at level 1"
+            at_level_1.write_bytes(player_file(1))
             for i in range(PER_NAME):
                 name = f"{first} {i:05d}"
-                (folder / name).write_bytes(player_file(LEVELS.get(name, 1)))
+                if name in LEVELS:
+                    (folder / name).write_bytes(player_file(LEVELS[name]))
+                else:
+                    os.link(at_level_1, folder / name)
         with Zedix(name="large_class", workdir=workdir) as app:
             yield app
     finally:
