@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "widgets/errors.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -48,7 +50,11 @@ void Image::loadPicture(const unsigned char* data, std::size_t size) {
   picture_ = nullptr;
   data_ = data;
   size_ = size;
-  if (peer_) gtk_image_set_from_pixbuf(GTK_IMAGE(peer_), picture());
+  if (peer_) {
+    GdkPixbuf* shown = shownPicture();
+    gtk_image_set_from_pixbuf(GTK_IMAGE(peer_), shown);
+    if (shown) g_object_unref(shown);
+  }
 }
 
 // A picture under a panel may never be seen: it is decoded when first needed.
@@ -57,8 +63,45 @@ GdkPixbuf* Image::picture() const {
   return picture_;
 }
 
+namespace {
+// An opaque cairo image as a pixbuf: GTK 2 shows pictures from pixbufs.
+GdkPixbuf* pixbufOf(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  const unsigned char* from = cairo_image_surface_get_data(surface);
+  const int fromStride = cairo_image_surface_get_stride(surface);
+  guchar* to = gdk_pixbuf_get_pixels(pixbuf);
+  const int toStride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t value;  // 0x00RRGGBB in the machine's order
+      std::memcpy(&value, from + y * fromStride + x * 4, sizeof value);
+      guchar* pixel = to + y * toStride + x * 3;
+      pixel[0] = static_cast<guchar>(value >> 16);
+      pixel[1] = static_cast<guchar>(value >> 8);
+      pixel[2] = static_cast<guchar>(value);
+    }
+  }
+  return pixbuf;
+}
+}  // namespace
+
+GdkPixbuf* Image::shownPicture() const {
+  if (formScaled() && drawing_) {
+    cairo_surface_t* surface = drawing_(formScale());
+    GdkPixbuf* pixbuf = pixbufOf(surface);
+    cairo_surface_destroy(surface);
+    return pixbuf;
+  }
+  GdkPixbuf* natural = picture();
+  return natural ? GDK_PIXBUF(g_object_ref(natural)) : nullptr;
+}
+
 GtkWidget* Image::makePeer() {
-  GtkWidget* image = data_ ? gtk_image_new_from_pixbuf(picture()) : gtk_image_new();
+  GdkPixbuf* shown = data_ || drawing_ ? shownPicture() : nullptr;
+  GtkWidget* image = shown ? gtk_image_new_from_pixbuf(shown) : gtk_image_new();
+  if (shown) g_object_unref(shown);
   gtk_misc_set_alignment(GTK_MISC(image), 0.0f, 0.0f);
   if (showHint_ && !hint_.empty()) gtk_widget_set_tooltip_text(image, hint_.c_str());
   return image;
