@@ -64,35 +64,35 @@ GdkPixbuf* Image::picture() const {
 }
 
 namespace {
-// An opaque cairo image as a pixbuf: GTK 2 shows pictures from pixbufs.
+extern "C" void releaseSurface(guchar*, gpointer surface) {
+  cairo_surface_destroy(static_cast<cairo_surface_t*>(surface));
+}
+
+// An opaque cairo image as a pixbuf, which is what GTK 2 shows. The pixels are
+// turned into the pixbuf's byte order where they lie, and the pixbuf keeps the
+// image: a picture the size of a whiteboard is held once, not twice.
 GdkPixbuf* pixbufOf(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-  const unsigned char* from = cairo_image_surface_get_data(surface);
-  const int fromStride = cairo_image_surface_get_stride(surface);
-  guchar* to = gdk_pixbuf_get_pixels(pixbuf);
-  const int toStride = gdk_pixbuf_get_rowstride(pixbuf);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
   for (int y = 0; y < height; ++y) {
+    unsigned char* row = data + y * stride;
     for (int x = 0; x < width; ++x) {
       std::uint32_t value;  // 0x00RRGGBB in the machine's order
-      std::memcpy(&value, from + y * fromStride + x * 4, sizeof value);
-      guchar* pixel = to + y * toStride + x * 3;
-      pixel[0] = static_cast<guchar>(value >> 16);
-      pixel[1] = static_cast<guchar>(value >> 8);
-      pixel[2] = static_cast<guchar>(value);
+      std::memcpy(&value, row + x * 4, sizeof value);
+      const unsigned char rgba[4] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                     static_cast<unsigned char>(value), 0xFF};
+      std::memcpy(row + x * 4, rgba, sizeof rgba);
     }
   }
-  return pixbuf;
+  return gdk_pixbuf_new_from_data(data, GDK_COLORSPACE_RGB, TRUE, 8, width, height, stride, releaseSurface, surface);
 }
 }  // namespace
 
 GdkPixbuf* Image::shownPicture() const {
   if (formScaled() && drawing_) {
-    cairo_surface_t* surface = drawing_(formScale());
-    GdkPixbuf* pixbuf = pixbufOf(surface);
-    cairo_surface_destroy(surface);
-    return pixbuf;
+    return pixbufOf(drawing_(formScale()));  // the pixbuf takes the surface
   }
   GdkPixbuf* natural = picture();
   return natural ? GDK_PIXBUF(g_object_ref(natural)) : nullptr;

@@ -251,7 +251,8 @@ TEST_F(ScaledTest, PicturesAreDrawnAtTheScaledSizeBySameCodeAsTheEmbeddedOnes) {
   ASSERT_EQ(gdk_pixbuf_get_width(big.p), 1450);
   ASSERT_EQ(gdk_pixbuf_get_height(big.p), 1250);
   auto at = [&](int x, int y) {
-    const guchar* p = gdk_pixbuf_get_pixels(big.p) + y * gdk_pixbuf_get_rowstride(big.p) + x * 3;
+    const guchar* p = gdk_pixbuf_get_pixels(big.p) + y * gdk_pixbuf_get_rowstride(big.p) +
+                      x * gdk_pixbuf_get_n_channels(big.p);
     return rgb(p[0], p[1], p[2]);
   };
   const Color navy = rgb(0, 32, 64), band = rgb(90, 123, 118), foot = rgb(221, 255, 196);
