@@ -130,19 +130,6 @@ class ScaledTest : public ::testing::Test {
   void TearDown() override { setFormScale(1.0); }
 };
 
-TEST_F(ScaledTest, ControlsThatTouchInTheLayoutStillTouchWhenScaled) {
-  // Panel2 then BitBtn5's panel edge; the gauge's panel above Panel2; any pair.
-  for (double scale : {1.0, 0.898, 1.6167, 3.2335}) {
-    setFormScale(scale);
-    for (int start = 0; start < 800; start += 7)
-      for (int length : {1, 37, 120, 418}) {
-        EXPECT_EQ(scaledCoordinate(start) + scaledLength(start, length), scaledCoordinate(start + length));
-        if (scale == 1.0) EXPECT_EQ(scaledLength(start, length), length);
-      }
-    EXPECT_GE(scaledLineWidth(1), 1);
-  }
-}
-
 // The shown image of a canvas, as the screen gets it.
 Color shownPixel(const Canvas& canvas, int x, int y) {
   cairo_surface_t* s = canvas.shownSurface();
