@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "widgets/errors.h"
+#include "rules/errors.h"
 #include "widgets/scale.h"
 
 namespace widgets {
