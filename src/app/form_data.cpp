@@ -1,6 +1,7 @@
 // The main window's layout: every control with its properties, one entry each, in
 // the order of creation. Later entries lie above earlier ones of the same parent.
 #include "app/form1.h"
+#include "resources/art.h"
 #include "resources/resources.h"
 #include "rules/levels.h"
 
@@ -46,7 +47,7 @@ FormDescription form1Description() {
        .font = unBatang19, .hasFont = true,
        .text = "Après avoir complété le \"Z\", indiquer la différence entre les deux nombres donnés."},
       {.name = "Image1", .kind = Kind::Image, .parent = "", .left = 40, .top = 72, .width = 580, .height = 500,
-       .picture = bytesOf(resources::diagramPng())},
+       .picture = bytesOf(resources::diagramPng()), .drawPicture = art::drawDiagram},
       {.name = "Label2", .kind = Kind::Label, .parent = "", .left = 20, .top = 593, .width = 588, .height = 35,
        .font = ubuntu29, .hasFont = true, .text = "Combien pour aller de 67 à 123 ?  Réponse : "},
       {.name = "Edit4", .kind = Kind::Edit, .parent = "", .left = 76, .top = 341, .width = 95, .height = 47,
@@ -99,7 +100,7 @@ FormDescription form1Description() {
       {.name = "Entree", .kind = Kind::Panel, .parent = "", .left = 8, .top = 8, .width = 764, .height = 626,
        .color = 16768477, .options = BevelRaised, .tabOrder = 1},
       {.name = "Image2", .kind = Kind::Image, .parent = "Entree", .left = 3, .top = 4, .width = 126, .height = 127,
-       .options = ShowHint, .hint = "https://ipv-valbrune.example.org/", .picture = bytesOf(resources::logoBmp())},
+       .options = ShowHint, .hint = "https://ipv-valbrune.example.org/", .picture = bytesOf(resources::logoBmp()), .drawPicture = art::drawLogo},
       {.name = "Label3", .kind = Kind::Label, .parent = "Entree", .left = 11, .top = 563, .width = 253,
        .height = 21, .font = {"UnBatang", -16, clBlack, false}, .hasFont = true,
        .text = levelCountText()},

@@ -19,6 +19,11 @@ class Application {
   void initializeHeadless();
   bool hasDisplay() const { return hasDisplay_; }
   const std::string& title() const { return title_; }
+
+  // The main window covers its whole monitor, the form scaled to fill it. Set
+  // before the window is created.
+  bool fullScreen() const { return fullScreen_; }
+  void setFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
   void setTitle(const std::string& title) { title_ = title; }
 
   // Takes the main window, builds its peers when there is a display, and runs its
@@ -35,6 +40,7 @@ class Application {
   bool hasDisplay_{false};
   bool terminated_{false};
   bool running_{false};
+  bool fullScreen_{false};
   Form* mainForm_{nullptr};
   std::string title_{"zedix"};
 };

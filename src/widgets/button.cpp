@@ -36,8 +36,7 @@ void Button::applyColor() {
 void Button::applyFont() {
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(peer_));
   if (!label) return;
-  FontDescription description(font());
-  gtk_widget_modify_font(label, description.get());
+  applyPeerFont(label, font());
   const GdkColor c = gdkColor(font().color);
   for (GtkStateType state : kButtonStates) gtk_widget_modify_fg(label, state, &c);
 }

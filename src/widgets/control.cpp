@@ -6,6 +6,7 @@
 
 #include "widgets/form.h"
 #include "widgets/gtk_util.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -61,14 +62,15 @@ void Control::settleSize() const {
 void Control::placePeer() {
   GtkWidget* container = parent_ ? parent_->childContainer() : nullptr;
   if (!container) return;
+  const int x = scaledCoordinate(left_), y = scaledCoordinate(top_);
   if (gtk_widget_get_parent(peer_) == container)
-    gtk_fixed_move(GTK_FIXED(container), peer_, left_, top_);
+    gtk_fixed_move(GTK_FIXED(container), peer_, x, y);
   else
-    gtk_fixed_put(GTK_FIXED(container), peer_, left_, top_);
+    gtk_fixed_put(GTK_FIXED(container), peer_, x, y);
   if (sizesItself())
     gtk_widget_set_size_request(peer_, -1, -1);
   else
-    gtk_widget_set_size_request(peer_, width_, height_);
+    gtk_widget_set_size_request(peer_, scaledLength(left_, width_), scaledLength(top_, height_));
 }
 
 void Control::setVisible(bool visible) {

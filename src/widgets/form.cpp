@@ -94,6 +94,7 @@ void configure(Control& control, const ControlDescription& d) {
     panel->setBevel(d.options & BevelRaised ? Panel::Bevel::Raised : Panel::Bevel::None);
   }
   if (auto* image = dynamic_cast<Image*>(&control)) {
+    image->setDrawing(d.drawPicture);
     if (d.picture.data) image->loadPicture(d.picture.data, d.picture.size);
     image->setHint(d.hint);
     image->setShowHint(d.options & ShowHint);
@@ -219,16 +220,31 @@ GtkWidget* Form::makePeer() {
   gtk_window_set_title(GTK_WINDOW(window), caption_.c_str());
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (placement_.centredByToolkit)
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  else
+    gtk_window_move(GTK_WINDOW(window), placement_.window.x, placement_.window.y);
   g_signal_connect(window, "delete-event", G_CALLBACK(FormPeer::deleteEvent), this);
   g_signal_connect(window, "key-press-event", G_CALLBACK(FormPeer::keyPress), this);
 
   GtkWidget* box = gtk_vbox_new(FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(window), box);
-  if (menu_) gtk_box_pack_start(GTK_BOX(box), menu_->makePeer(menuHeight_), FALSE, FALSE, 0);
+  if (Application::instance().fullScreen()) {
+    // The form in the middle of the monitor; the window's own background, in the
+    // form's colour, fills the margins.
+    GtkWidget* stage = gtk_fixed_new();
+    gtk_fixed_put(GTK_FIXED(stage), box, placement_.formX, placement_.formY);
+    gtk_widget_set_size_request(stage, placement_.window.width, placement_.window.height);
+    gtk_container_add(GTK_CONTAINER(window), stage);
+    gtk_widget_show(stage);
+    gtk_window_fullscreen(GTK_WINDOW(window));
+  } else {
+    gtk_container_add(GTK_CONTAINER(window), box);
+  }
+  const int menuHeight = scaledCoordinate(menuHeight_);
+  if (menu_) gtk_box_pack_start(GTK_BOX(box), menu_->makePeer(menuHeight), FALSE, FALSE, 0);
   client_ = gtk_fixed_new();
   gtk_fixed_set_has_window(GTK_FIXED(client_), TRUE);
-  gtk_widget_set_size_request(client_, width(), height() - menuHeight_);
+  gtk_widget_set_size_request(client_, scaledCoordinate(width()), scaledCoordinate(height()) - menuHeight);
   gtk_box_pack_start(GTK_BOX(box), client_, FALSE, FALSE, 0);
   gtk_widget_show_all(box);
   return window;
@@ -238,9 +254,18 @@ void Form::applyColor() {
   if (color() == clDefault || !client_) return;
   const GdkColor c = gdkColor(color());
   gtk_widget_modify_bg(client_, GTK_STATE_NORMAL, &c);
+  if (Application::instance().fullScreen()) gtk_widget_modify_bg(peer_, GTK_STATE_NORMAL, &c);
+}
+
+void Form::placeOnScreen() {
+  placement_ = Application::instance().fullScreen() ? placeFullScreen(width(), height(), currentMonitor())
+                                                    : placeInWorkArea(width(), height(), currentWorkArea());
+  setFormScale(placement_.scale);
+  if (formScaled()) scaleToolkitDefaults(placement_.scale);
 }
 
 void Form::createWindow() {
+  placeOnScreen();
   createPeers();
   setFocusChain(this);
   for (auto& owned : owned_)

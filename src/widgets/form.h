@@ -9,6 +9,7 @@
 
 #include "widgets/control.h"
 #include "widgets/menu.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -60,8 +61,10 @@ class Form : public Control {
   // application terminates. An error in the handler keeps the window open.
   void close();
 
-  // Builds the GTK window and every peer (with a display only).
+  // Builds the GTK window and every peer (with a display only). The window is
+  // first placed on its monitor, which sets the form's scale.
   void createWindow();
+  const Placement& placement() const { return placement_; }
   // Peers were made late inside a container: its tab order takes them in.
   void peersAdded(Control* container);
 
@@ -74,12 +77,14 @@ class Form : public Control {
   template <class T>
   T& own(std::unique_ptr<T> component);
   void setFocusChain(Control* container);
+  void placeOnScreen();
 
   std::string caption_;
   std::vector<std::unique_ptr<Component>> owned_;
   std::unordered_map<std::string, Component*> byName_;
   std::unique_ptr<MainMenu> menu_;
   int menuHeight_{0};
+  Placement placement_{};
   Button* defaultButton_{nullptr};
   Control* activeControl_{nullptr};
   Control* firstFocus_{nullptr};

@@ -8,6 +8,8 @@
 #include "widgets/component.h"
 #include "widgets/types.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace widgets {
 
 enum class Kind { Label, Edit, Button, ComboBox, ListBox, Panel, Image };
@@ -50,6 +52,9 @@ struct ControlDescription {
   std::vector<EventBinding> events{};
   std::string hint{};
   Bytes picture{};
+  // The same picture drawn at a scale, for a scaled form (an image surface the
+  // caller owns).
+  cairo_surface_t* (*drawPicture)(double scale){nullptr};
   int modalResult{0};
 };
 

@@ -11,9 +11,9 @@ namespace widgets {
 GdkColor gdkColor(Color color);
 
 // A Pango font description for a font of the form data, owned by the caller's
-// handle.
+// handle; its size multiplied by `scale` (a peer's font: the form's scale).
 struct FontDescription {
-  explicit FontDescription(const Font& font);
+  explicit FontDescription(const Font& font, double scale = 1.0);
   ~FontDescription();
   FontDescription(const FontDescription&) = delete;
   FontDescription& operator=(const FontDescription&) = delete;
@@ -22,7 +22,9 @@ struct FontDescription {
 };
 
 // The font and text colour of a one-line entry: an edit box, a combo box's text.
+// At the form's scale, as every font given to a peer.
 void applyEntryFont(GtkWidget* entry, const Font& font);
+void applyPeerFont(GtkWidget* widget, const Font& font);
 
 struct TextSize {
   int width{0};

@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "rules/errors.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -48,7 +50,11 @@ void Image::loadPicture(const unsigned char* data, std::size_t size) {
   picture_ = nullptr;
   data_ = data;
   size_ = size;
-  if (peer_) gtk_image_set_from_pixbuf(GTK_IMAGE(peer_), picture());
+  if (peer_) {
+    GdkPixbuf* shown = shownPicture();
+    gtk_image_set_from_pixbuf(GTK_IMAGE(peer_), shown);
+    if (shown) g_object_unref(shown);
+  }
 }
 
 // A picture under a panel may never be seen: it is decoded when first needed.
@@ -57,8 +63,45 @@ GdkPixbuf* Image::picture() const {
   return picture_;
 }
 
+namespace {
+extern "C" void releaseSurface(guchar*, gpointer surface) {
+  cairo_surface_destroy(static_cast<cairo_surface_t*>(surface));
+}
+
+// An opaque cairo image as a pixbuf, which is what GTK 2 shows. The pixels are
+// turned into the pixbuf's byte order where they lie, and the pixbuf keeps the
+// image: a picture the size of a whiteboard is held once, not twice.
+GdkPixbuf* pixbufOf(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = data + y * stride;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t value;  // 0x00RRGGBB in the machine's order
+      std::memcpy(&value, row + x * 4, sizeof value);
+      const unsigned char rgba[4] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                     static_cast<unsigned char>(value), 0xFF};
+      std::memcpy(row + x * 4, rgba, sizeof rgba);
+    }
+  }
+  return gdk_pixbuf_new_from_data(data, GDK_COLORSPACE_RGB, TRUE, 8, width, height, stride, releaseSurface, surface);
+}
+}  // namespace
+
+GdkPixbuf* Image::shownPicture() const {
+  if (formScaled() && drawing_) {
+    return pixbufOf(drawing_(formScale()));  // the pixbuf takes the surface
+  }
+  GdkPixbuf* natural = picture();
+  return natural ? GDK_PIXBUF(g_object_ref(natural)) : nullptr;
+}
+
 GtkWidget* Image::makePeer() {
-  GtkWidget* image = data_ ? gtk_image_new_from_pixbuf(picture()) : gtk_image_new();
+  GdkPixbuf* shown = data_ || drawing_ ? shownPicture() : nullptr;
+  GtkWidget* image = shown ? gtk_image_new_from_pixbuf(shown) : gtk_image_new();
+  if (shown) g_object_unref(shown);
   gtk_misc_set_alignment(GTK_MISC(image), 0.0f, 0.0f);
   if (showHint_ && !hint_.empty()) gtk_widget_set_tooltip_text(image, hint_.c_str());
   return image;

@@ -1,11 +1,13 @@
 #pragma once
-// A picture shown at its natural size, with an optional hint.
+// A picture shown at its natural size, with an optional hint. When the form is
+// scaled, a picture that can be drawn at any size is drawn at the scaled size.
 #include <cstddef>
 #include <string>
 
 #include "widgets/control.h"
 
 typedef struct _GdkPixbuf GdkPixbuf;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace widgets {
 
@@ -20,6 +22,12 @@ class Image : public Control {
   void loadPicture(const unsigned char* data, std::size_t size);
   GdkPixbuf* picture() const;
 
+  // Draws the same picture at a scale, as a new image surface the caller owns.
+  using Drawing = cairo_surface_t* (*)(double scale);
+  void setDrawing(Drawing drawing) { drawing_ = drawing; }
+  // The picture as the screen shows it: at the form's scale (owned by the caller).
+  GdkPixbuf* shownPicture() const;
+
   const std::string& hint() const { return hint_; }
   void setHint(const std::string& hint) { hint_ = hint; }
   bool showHint() const { return showHint_; }
@@ -32,6 +40,7 @@ class Image : public Control {
   const unsigned char* data_{nullptr};
   std::size_t size_{0};
   mutable GdkPixbuf* picture_{nullptr};
+  Drawing drawing_{nullptr};
   std::string hint_;
   bool showHint_{false};
 };

@@ -4,6 +4,7 @@
 
 #include "widgets/canvas.h"
 #include "widgets/gtk_util.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -13,7 +14,7 @@ struct LabelPeer {
     Label& label = *static_cast<Label*>(self);
     cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
     if (label.canvas_) {
-      cairo_set_source_surface(cr, label.canvas_->surface(), 0, 0);
+      cairo_set_source_surface(cr, label.canvas_->shownSurface(), 0, 0);
     } else {
       const Color c = label.color() == clDefault ? clWhite : label.color();
       cairo_set_source_rgb(cr, redOf(c) / 255.0, greenOf(c) / 255.0, blueOf(c) / 255.0);
@@ -58,7 +59,8 @@ void Label::pushCaption() {
 
 Canvas& Label::canvas() {
   if (!canvas_) {
-    canvas_ = std::make_unique<Canvas>(width(), height(), color() == clDefault ? clWhite : color());
+    canvas_ = std::make_unique<Canvas>(width(), height(), color() == clDefault ? clWhite : color(),
+                                       scaledLength(left(), width()), scaledLength(top(), height()));
     canvas_->onChanged = [this] {
       if (peer_) gtk_widget_queue_draw(peer_);
     };
@@ -90,8 +92,7 @@ void Label::applyFont() {
   if (!GTK_IS_LABEL(peer_)) return;
   fontWaiting_ = coveredByLaterSibling();
   if (fontWaiting_) return;
-  FontDescription description(font());
-  gtk_widget_modify_font(peer_, description.get());
+  applyPeerFont(peer_, font());
   const GdkColor c = gdkColor(font().color);
   gtk_widget_modify_fg(peer_, GTK_STATE_NORMAL, &c);
   gtk_widget_modify_fg(peer_, GTK_STATE_INSENSITIVE, &c);

@@ -102,8 +102,7 @@ void ListBox::applyColor() {
 
 void ListBox::applyFont() {
   if (font().name.empty() && font().height == 0) return;
-  FontDescription description(font());
-  gtk_widget_modify_font(view_, description.get());
+  applyPeerFont(view_, font());
 }
 
 }  // namespace widgets

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "widgets/gtk_util.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -19,27 +20,31 @@ struct PanelPeer {
   static gboolean expose(GtkWidget* widget, GdkEventExpose*, gpointer self) {
     Panel& panel = *static_cast<Panel*>(self);
     cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
+    // The peer's own size: the model's, or the model's scaled with the form.
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
     if (!panel.caption_.empty()) {
       PangoLayout* layout = gtk_widget_create_pango_layout(widget, panel.caption_.c_str());
       int w = 0, h = 0;
       pango_layout_get_pixel_size(layout, &w, &h);
       cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_move_to(cr, (panel.width() - w) / 2, (panel.height() - h) / 2);
+      cairo_move_to(cr, (area.width - w) / 2, (area.height - h) / 2);
       pango_cairo_show_layout(cr, layout);
       g_object_unref(layout);
     }
     if (panel.bevel_ == Panel::Bevel::Raised) {
-      const double w = panel.width(), h = panel.height();
-      cairo_set_line_width(cr, 1);
+      const double w = area.width, h = area.height;
+      const double line = scaledLineWidth(1), half = line / 2;
+      cairo_set_line_width(cr, line);
       cairo_set_source_rgb(cr, 1, 1, 1);  // light from the top left
-      cairo_move_to(cr, 0.5, h - 1);
-      cairo_line_to(cr, 0.5, 0.5);
-      cairo_line_to(cr, w - 1, 0.5);
+      cairo_move_to(cr, half, h - line);
+      cairo_line_to(cr, half, half);
+      cairo_line_to(cr, w - line, half);
       cairo_stroke(cr);
       cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-      cairo_move_to(cr, w - 0.5, 0);
-      cairo_line_to(cr, w - 0.5, h - 0.5);
-      cairo_line_to(cr, 0, h - 0.5);
+      cairo_move_to(cr, w - half, 0);
+      cairo_line_to(cr, w - half, h - half);
+      cairo_line_to(cr, 0, h - half);
       cairo_stroke(cr);
     }
     cairo_destroy(cr);

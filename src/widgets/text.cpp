@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "widgets/gtk_util.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -31,17 +32,21 @@ std::string familyList(const std::string& name) {
 }
 }  // namespace
 
-FontDescription::FontDescription(const Font& font) : description(pango_font_description_new()) {
+FontDescription::FontDescription(const Font& font, double scale) : description(pango_font_description_new()) {
   pango_font_description_set_family(description, familyList(font.name).c_str());
-  pango_font_description_set_absolute_size(description, fontPixelSize(font) * PANGO_SCALE);
+  pango_font_description_set_absolute_size(description, fontPixelSize(font) * scale * PANGO_SCALE);
   pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
 }
 
 FontDescription::~FontDescription() { pango_font_description_free(description); }
 
+void applyPeerFont(GtkWidget* widget, const Font& font) {
+  FontDescription description(font, formScale());
+  gtk_widget_modify_font(widget, description.get());
+}
+
 void applyEntryFont(GtkWidget* entry, const Font& font) {
-  FontDescription description(font);
-  gtk_widget_modify_font(entry, description.get());
+  applyPeerFont(entry, font);
   const GdkColor c = gdkColor(font.color);
   gtk_widget_modify_text(entry, GTK_STATE_NORMAL, &c);
 }

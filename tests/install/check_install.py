@@ -80,6 +80,14 @@ def launcher(args):
     for key, value in [("Exec", "zedix"), ("Icon", args.app_id), ("Terminal", "false"),
                        ("Categories", "Education;Math;")]:
         expect(entry.get(key) == value, f"{key}={entry.get(key)!r}, expected {value!r}")
+    # The whiteboard's action, found by right-clicking the menu entry.
+    parser = configparser.ConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str
+    parser.read(path, encoding="utf-8")
+    expect(entry.get("Actions") == "tableau;", f"Actions={entry.get('Actions')!r}")
+    action = parser["Desktop Action tableau"] if parser.has_section("Desktop Action tableau") else {}
+    expect(action.get("Name") == "Au tableau (plein écran)" and action.get("Exec") == "zedix --plein-ecran",
+           f"the action tableau: {dict(action)}")
 
 
 @check("metainfo")
