@@ -6,14 +6,19 @@
 #include <cstring>
 
 #include "widgets/gtk_util.h"
+#include "widgets/palette.h"
 
 namespace widgets {
 
 namespace {
 
-void setSource(cairo_t* cr, Color color) {
+void setRgb(cairo_t* cr, Color color) {
   cairo_set_source_rgb(cr, redOf(color) / 255.0, greenOf(color) / 255.0, blueOf(color) / 255.0);
 }
+
+// In the high-contrast look a fill is paper or ink, lines and text are ink.
+void setSource(cairo_t* cr, Color color) { setRgb(cr, shownFill(color)); }
+void setLineSource(cairo_t* cr, Color color) { setRgb(cr, shownLine(color)); }
 
 // Fills the pixels of columns x1..x2 and rows y1..y2, both ends included.
 void fillPixels(cairo_t* cr, int x1, int y1, int x2, int y2) {
@@ -49,7 +54,7 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2) {
     // The outline is centred on the outermost pixels of the rectangle.
     const int before = (pen.width - 1) / 2, after = pen.width / 2;
     const int l = left, r = right - 1, t = top, b = bottom - 1;
-    setSource(cr, pen.color);
+    setLineSource(cr, pen.color);
     fillPixels(cr, l - before, t - before, r + after, t + after);  // top
     fillPixels(cr, l - before, b - before, r + after, b + after);  // bottom
     fillPixels(cr, l - before, t - before, l + after, b + after);  // left
@@ -81,8 +86,16 @@ void Canvas::textOut(int x, int y, const std::string& text) {
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
   }
-  setSource(cr, font.color);
   cairo_move_to(cr, x, y);
+  if (highContrast()) {
+    // Figures over both the bar and the field: a paper halo keeps them readable.
+    pango_cairo_layout_path(cr, layout);
+    setRgb(cr, palette().paper);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x, y);
+  }
+  setLineSource(cr, font.color);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
   cairo_destroy(cr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/accessibility.h"
 #include "widgets/component.h"
 #include "widgets/types.h"
 
@@ -51,6 +52,7 @@ struct ControlDescription {
   std::string hint{};
   Bytes picture{};
   int modalResult{0};
+  Accessible accessible{};  // what a screen reader says of it
 };
 
 struct TimerDescription {
