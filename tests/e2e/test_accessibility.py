@@ -2,12 +2,17 @@
 screen, the focus ring measured on screenshots, and the high-contrast look's text
 contrast measured in each state and under three colour-vision simulations."""
 
+import os
+import re
+import shutil
+import subprocess
+import tempfile
 import time
 
 import pyatspi
 from gi.repository import GLib
 
-from zedix_e2e import BINARY, EDIT_BOXES, MENU_HEIGHT, Zedix, main, test, wait_until
+from zedix_e2e import ARTIFACTS, BINARY, EDIT_BOXES, MENU_HEIGHT, Zedix, main, skip, test, wait_until
 import zedix_play as play
 
 SPEED = 10  # a game of 300 s in 30 s
@@ -294,6 +299,53 @@ def the_high_contrast_look_reads_in_every_state_and_for_every_eye():
         if app.box_text("Edit1") == str(work["Edit1"]):  # still the pause, not the next exercise
             text, ground = text_and_ground(right, (268 + 20, 493 + 8, 84, 55))
             assert luminance(ground) < 0.05 and contrast(text, ground) >= 4.5, (text, ground)
+
+
+# --- Orca, when it is installed ------------------------------------------------------
+
+@test
+def orca_speaks_the_judgements():
+    """Orca with its speech written to its debug log, through the start of a game; the
+    transcript is kept as an artefact."""
+    if not shutil.which("orca"):
+        skip("orca is not installed")
+    home = tempfile.mkdtemp(prefix="zedix-orca-")
+    debug = ARTIFACTS / "a11y-orca-debug.log"
+    env = dict(os.environ, HOME=home)
+    orca = subprocess.Popen(["orca", f"--debug-file={debug}"], env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    transcript = []
+    try:
+        time.sleep(4)  # Orca writes its log at exit: nothing tells when it listens
+        if orca.poll() is not None:
+            skip(f"orca ended at once (status {orca.returncode})")
+        with Zedix(name="a11y-orca", speed=SPEED) as app:
+            listener = Listener()  # to know when the program has spoken
+            app.ready()
+            app.register("Lea")
+            app.choose("Lea")
+            app.click_button("Jouer")
+            wait_focus(app, "Commencer", "ready screen")
+            app.key("Return")
+            wait_focus(app, "Différence", "game screen")
+            work = play.exercise(app)
+            play.answer(app, work, work["Edit1"] + 1, with_z=False)
+            listener.wait_for(lambda said: any(s.startswith("Faux.") for s in said), "the wrong answer")
+            play.answer(app, work, work["Edit1"], with_z=False)
+            listener.wait_for(lambda said: any(s.startswith("Juste !") for s in said), "the right answer")
+            time.sleep(2)  # for Orca to speak it
+    finally:
+        orca.terminate()
+        try:
+            orca.wait(10)
+        except subprocess.TimeoutExpired:
+            orca.kill()
+        shutil.rmtree(home, ignore_errors=True)
+        if debug.exists():
+            transcript = re.findall(r"SPEECH OUTPUT: '(.*?)'", debug.read_text(errors="replace"))
+            (ARTIFACTS / "a11y-orca-transcript.txt").write_text("\n".join(transcript) + "\n")
+    for expected in ("Faux.", "Juste ! Tu as 1 point."):
+        assert any(line.startswith(expected) for line in transcript), f"Orca never said {expected!r}"
 
 
 if __name__ == "__main__":
