@@ -253,7 +253,9 @@ void Control::pushAccessible() {
   GtkWidget* widget = accessibleWidget();
   AtkObject* atk = atkOf(widget);
   if (!atk) return;
-  const std::string name = accessibleName();
+  // A caption is left to the toolkit, which follows it when it changes: a name set
+  // here would stay fixed.
+  const std::string& name = accessible_.name;
   if (!name.empty()) atk_object_set_name(atk, name.c_str());
   const std::string description = spokenDescription();
   const char* old = atk_object_get_description(atk);
