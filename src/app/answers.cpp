@@ -22,6 +22,7 @@ void filtreTouches(char& Key) {
 // near the ends of the 32-bit range must not wrap round into an agreement.
 void colorieSaut(Edit& saut, std::int64_t attendu, std::int32_t valeur) {
   saut.setColor(valeur == attendu ? couleurSaut : rouge);
+  saut.setMark(valeur == attendu ? widgets::Mark::None : widgets::Mark::Wrong);
 }
 
 void videEtFocus(Edit& box) {
@@ -99,12 +100,15 @@ void TForm1::verifier() {
     score += 1;
     lescore(score);
     Edit1->setColor(blanc);
+    Edit1->setMark(widgets::Mark::Right);
     attente = 0;
     Timer3->setInterval(100);
     trouve = 1;
     Timer3->setEnabled(true);
   } else {
     Edit1->setColor(rouge);
+    Edit1->setMark(widgets::Mark::Wrong);
     trouve = 0;
   }
+  annonceVerification();
 }

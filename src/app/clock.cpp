@@ -28,6 +28,7 @@ void TForm1::gaugeProgress(std::int32_t p) {
   canvas.pen.width = 1;
   // At p = 0 the top lies below the bottom: a thin strip shows along the edge.
   canvas.rectangle(2, H + 2 - H * p / 100, W - 2, H - 2);
+  gauge->setAccessibleDescription("Temps écoulé : " + std::to_string(p) + " sur " + std::to_string(ticksParPartie) + ".");
 }
 
 void TForm1::lescore(std::int32_t n) {
@@ -41,6 +42,7 @@ void TForm1::lescore(std::int32_t n) {
   canvas.font.color = 0;
   // Centred on the whole gauge, not on the bar.
   canvas.textOut((W - tw) / 2, (H - th) / 2, texte);
+  gauge->setAccessibleValue(n);
 }
 
 void TForm1::Timer2Timer(Component&) {
@@ -52,8 +54,10 @@ void TForm1::Timer2Timer(Component&) {
     Timer3->setEnabled(false);  // an exercise pending after a right answer is dropped
     Edit1->setEnabled(false);
     BitBtn5->setEnabled(false);
+    const std::int32_t points = score;
     widgets::showMessage("C'est fini pour cette fois.");
     Fini->setVisible(true);
     sauveResultat();
+    annonceFin(points);
   }
 }

@@ -11,6 +11,7 @@ void TForm1::proposer() {
   Edit6->setColor(couleurSaut);
   Edit7->setColor(couleurSaut);
   Edit8->setColor(couleurSaut);
+  for (widgets::Edit* box : {Edit6, Edit7, Edit8, Edit1}) box->setMark(widgets::Mark::None);
 
   // The ring never holds more than 11 of the 32 or more admissible numbers of a
   // level, so the draw ends after about three attempts.
@@ -37,6 +38,7 @@ void TForm1::proposer() {
   if (Edit1->canFocus()) Edit1->setFocus();
   trouve = 0;
   BitBtn5->setEnabled(true);
+  annonceExercice();
 }
 
 bool TForm1::dejaFait(std::int32_t n) { return inHistorique(historique, n); }

@@ -136,6 +136,12 @@ class TForm1 : public widgets::Form {
   void Button5Click(Component& Sender);
   void Edit2DblClick(Component& Sender);
 
+  // What a screen reader is told (app/announcements.cpp).
+  void annonceVerification();
+  void annonceExercice();
+  void annoncePret();
+  void annonceFin(std::int32_t pointsDeLaPartie);
+
   // Recording (app/results.cpp).
   void sauveResultat();
   void enregistrer(const std::string& nom, const std::string& resultat);

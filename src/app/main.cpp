@@ -11,6 +11,7 @@
 #include "app/form1.h"
 #include "resources/resources.h"
 #include "widgets/application.h"
+#include "widgets/palette.h"
 
 int main(int argc, char** argv) {
   // The toolkit's own options (--display and the like) are taken out first; they
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   widgets::Application& application = widgets::Application::instance();
   application.setFullScreen(command.options.fullScreen);
   application.initialize(argc, argv);
+  // The desktop's theme may already have asked for it, perhaps light on dark.
+  if (command.options.highContrast && !widgets::highContrast()) widgets::setLook(widgets::Look::HighContrast);
   Form1 = new TForm1();
   application.createForm(*Form1);
   application.run();

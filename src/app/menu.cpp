@@ -38,6 +38,7 @@ void TForm1::MenuItem6Click(Component&) {
   Fini->hide();
   Entree->show();
   commence->hide();
+  ComboBox1->setFocus();
 }
 
 void TForm1::MenuItem4Click(Component&) {

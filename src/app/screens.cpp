@@ -12,6 +12,7 @@ void TForm1::jouer() {
   Entree->hide();
   BitBtn1->setEnabled(false);
   dejaSauve = 0;
+  annoncePret();
 }
 
 void TForm1::commenceClick(Component&) {
@@ -41,6 +42,7 @@ void TForm1::BitBtn3Click(Component&) {
   Fini->hide();
   Entree->show();
   Edit1->setEnabled(false);
+  ComboBox1->setFocus();
 }
 
 void TForm1::BitBtn4Click(Component&) {

@@ -7,6 +7,7 @@
 
 #include "widgets/dispatch.h"
 #include "widgets/form.h"
+#include "widgets/palette.h"
 
 namespace widgets {
 
@@ -37,6 +38,12 @@ Application& Application::instance() {
 void Application::initialize(int& argc, char**& argv) {
   gtk_init(&argc, &argv);  // without a display GTK says so and ends the program
   hasDisplay_ = true;
+  // The desktop's high-contrast theme asks for our high-contrast look too.
+  gchar* theme = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-theme-name", &theme, nullptr);
+  if (theme && themeAsksHighContrast(theme))
+    setLook(themeIsInverse(theme) ? Look::HighContrastInverse : Look::HighContrast);
+  g_free(theme);
   // The menu bar must fit its fixed height: no padding around its items.
   gtk_rc_parse_string(
       "style \"zedix-menu-bar\" { GtkMenuBar::internal-padding = 0 GtkMenuBar::shadow-type = GTK_SHADOW_NONE "

@@ -7,15 +7,20 @@
 #include <cstring>
 
 #include "widgets/gtk_util.h"
+#include "widgets/palette.h"
 #include "widgets/scale.h"
 
 namespace widgets {
 
 namespace {
 
-void setSource(cairo_t* cr, Color color) {
+void setRgb(cairo_t* cr, Color color) {
   cairo_set_source_rgb(cr, redOf(color) / 255.0, greenOf(color) / 255.0, blueOf(color) / 255.0);
 }
+
+// In the high-contrast look a fill is paper or ink, lines and text are ink.
+void setSource(cairo_t* cr, Color color) { setRgb(cr, shownFill(color)); }
+void setLineSource(cairo_t* cr, Color color) { setRgb(cr, shownLine(color)); }
 
 // The edge of canvas pixel v in an image drawn at `scale`.
 double edge(int v, double scale) { return scale == 1.0 ? v : std::round(v * scale); }
@@ -76,7 +81,7 @@ void Canvas::drawRectangle(cairo_surface_t* target, Scale scale, int x1, int y1,
     // The outline is centred on the outermost pixels of the rectangle.
     const int before = (pen.width - 1) / 2, after = pen.width / 2;
     const int l = left, r = right - 1, t = top, b = bottom - 1;
-    setSource(cr, pen.color);
+    setLineSource(cr, pen.color);
     fillPixels(cr, l - before, t - before, r + after, t + after, scale.x, scale.y);  // top
     fillPixels(cr, l - before, b - before, r + after, b + after, scale.x, scale.y);  // bottom
     fillPixels(cr, l - before, t - before, l + after, b + after, scale.x, scale.y);  // left
@@ -114,8 +119,16 @@ void Canvas::drawText(cairo_surface_t* target, Scale scale, int x, int y, const 
     cairo_rectangle(cr, edge(x, scale.x), edge(y, scale.y), w, h);
     cairo_fill(cr);
   }
-  setSource(cr, font.color);
   cairo_move_to(cr, edge(x, scale.x), edge(y, scale.y));
+  if (highContrast()) {
+    // Figures over both the bar and the field: a paper halo keeps them readable.
+    pango_cairo_layout_path(cr, layout);
+    setRgb(cr, palette().paper);
+    cairo_set_line_width(cr, 6 * scale.x);
+    cairo_stroke(cr);
+    cairo_move_to(cr, edge(x, scale.x), edge(y, scale.y));
+  }
+  setLineSource(cr, font.color);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
   cairo_destroy(cr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "widgets/focus_ring.h"
 #include "widgets/form.h"
 #include "widgets/gtk_util.h"
 #include "widgets/scale.h"
@@ -90,6 +91,7 @@ void Control::setVisible(bool visible) {
     gtk_widget_hide(peer_);
     if (parent_) parent_->makeWaitingPeers(nullptr);
   }
+  if (Form* owner = form(); owner && !children_.empty()) owner->skipCoveredInTabOrder();
 }
 
 bool Control::isShowing() const {
@@ -105,18 +107,30 @@ void Control::setEnabled(bool enabled) {
 
 void Control::setColor(Color color) {
   color_ = color;
-  if (peer_) applyColor();
+  if (peer_) {
+    applyColor();
+    applyLook();
+  }
 }
 
 void Control::setFont(const Font& font) {
   font_ = font;
   fontChanged();
-  if (peer_) applyFont();
+  if (peer_) {
+    applyFont();
+    applyLook();
+  }
 }
 
 bool Control::canFocus() const {
   const Form* owner = const_cast<Control*>(this)->form();
   return owner && owner->shownOnScreen() && isShowing() && enabled_;
+}
+
+bool Control::covered() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (c->coveredByLaterSibling()) return true;
+  return false;
 }
 
 void Control::setFocus() {
@@ -146,10 +160,13 @@ void Control::createPeers() {
     placePeer();
     applyColor();
     applyFont();
+    applyLook();
     gtk_widget_set_sensitive(peer_, enabled_);
     peerCreated();
+    pushAccessible();
     if (GtkWidget* target = focusWidget()) {
       connectFocus(target);
+      if (gtk_widget_get_can_focus(target)) attachFocusRing(*this, target);
       // It was given the focus while it waited for its peer.
       const Form* owner = form();
       if (owner && owner->activeControl() == this && canFocus()) gtk_widget_grab_focus(target);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/accessibility.h"
 #include "widgets/component.h"
 #include "widgets/types.h"
 
@@ -51,6 +52,26 @@ class Control : public Component {
   const Font& font() const { return font_; }
   void setFont(const Font& font);
 
+  // What a screen reader is told about the control (widgets/accessibility.cpp).
+  const Accessible& accessible() const { return accessible_; }
+  void setAccessible(const Accessible& accessible);
+  // The name said for the control: its own, or the caption it shows.
+  std::string accessibleName() const;
+  // The description said, with how the control was judged.
+  std::string spokenDescription() const;
+  void setAccessibleName(const std::string& name);
+  void setAccessibleDescription(const std::string& description);
+  // The value of a progress bar (the gauge says the score with it).
+  void setAccessibleValue(int value);
+  Mark mark() const { return mark_; }
+  // How a box was judged: said to a screen reader, drawn in the high-contrast look.
+  void setMark(Mark mark);
+  // The widget whose ATK object speaks for the control (with a display).
+  GtkWidget* accessibleWidget() const;
+  // Tells a screen reader a text through this control, the focused one; false
+  // when no screen reader can hear it (no display, no accessibility bridge).
+  bool announce(const std::string& text);
+
   int tabOrder() const { return tabOrder_; }
   void setTabOrder(int order) { tabOrder_ = order; }
 
@@ -69,6 +90,8 @@ class Control : public Component {
 
   // Called by the peer's trampolines when the toolkit gives this control the focus.
   void peerFocusIn();
+  // The focus left: the description said meanwhile gives way to its own.
+  void restoreDescription();
   // The focus moved from this control to another one.
   virtual void focusLeft() {}
 
@@ -86,6 +109,13 @@ class Control : public Component {
   virtual void peerCreated() {}
   // The font changed (a label fits itself to its text again).
   virtual void fontChanged() {}
+  // Pushes the accessible state into the peer's ATK object. The focused control
+  // keeps what it last said until the focus leaves it: a change of its description
+  // is what some screen readers speak.
+  void pushAccessible();
+  // Paints the peer in the high-contrast look, over what applyColor and applyFont
+  // set (widgets/palette.cpp); nothing in the form data's colours.
+  void applyLook();
 
   // A control that sizes itself to its content marks its size out of date; it is
   // measured when it is next read. With a display the peer sizes itself meanwhile,
@@ -104,6 +134,11 @@ class Control : public Component {
   // Wholly under a later opaque sibling. A control that sizes itself counts with
   // its last known size, the layout's until it is measured.
   bool coveredByLaterSibling() const;
+ public:
+  // Wholly under a later opaque sibling of itself or of one of its parents: the
+  // pupil cannot see it, so neither Tab nor the start of the window lands on it.
+  bool covered() const;
+ protected:
   // The sibling that covered it went or moved away (its peer exists).
   virtual void uncovered() {}
 
@@ -132,6 +167,8 @@ class Control : public Component {
   Color color_{clDefault};
   Font font_;
   int tabOrder_{-1};
+  Accessible accessible_;
+  Mark mark_{Mark::None};
 };
 
 }  // namespace widgets

@@ -99,6 +99,7 @@ void configure(Control& control, const ControlDescription& d) {
     image->setHint(d.hint);
     image->setShowHint(d.options & ShowHint);
   }
+  control.setAccessible(d.accessible);
   control.setVisible(!(d.options & Hidden));
   control.setEnabled(!(d.options & Disabled));
 }
@@ -181,14 +182,27 @@ void Form::noteFocus(Control* control) {
   if (control == activeControl_) return;
   Control* previous = activeControl_;
   activeControl_ = control;
-  if (previous) previous->focusLeft();
+  if (previous) {
+    previous->restoreDescription();
+    previous->focusLeft();
+  }
+}
+
+void Form::announce(const std::string& text) {
+  announcements_.push_back(text);
+  if (announcements_.size() > 32) announcements_.pop_front();
+  Control* speaker = activeControl_ && activeControl_->peer() ? activeControl_ : this;
+  if (peer_) speaker->announce(text);
 }
 
 void Form::showForm() {
   shown_ = true;
   // The focus is placed before the window appears: otherwise GTK gives it to the
   // first control of the tab order, which selects that control's text.
-  if (firstFocus_) firstFocus_->setFocus();
+  // The designer's choice may lie under a panel, where typed keys would go
+  // nowhere: then the first control of the tab order that the pupil sees.
+  if (firstFocus_ && firstFocus_->canFocus() && !firstFocus_->covered()) firstFocus_->setFocus();
+  else if (Control* first = firstInTabOrder(this)) first->setFocus();
   if (!peer_) return;
   // What waits for the idle time (the lists' stores, filled once after a batch of
   // changes) is done before the window shows: after, it would cost a second layout
@@ -267,6 +281,7 @@ void Form::placeOnScreen() {
 void Form::createWindow() {
   placeOnScreen();
   createPeers();
+  skipCoveredInTabOrder();
   setFocusChain(this);
   for (auto& owned : owned_)
     if (auto* panel = dynamic_cast<Panel*>(owned.get()); panel && panel->peer()) setFocusChain(panel);
@@ -275,9 +290,36 @@ void Form::createWindow() {
 }
 
 void Form::peersAdded(Control* container) {
+  skipCoveredInTabOrder();
   if (container) setFocusChain(container);
   for (auto& owned : owned_)
     if (auto* panel = dynamic_cast<Panel*>(owned.get()); panel && panel->peer()) setFocusChain(panel);
+}
+
+Control* Form::firstInTabOrder(Control* container) {
+  std::vector<Control*> ordered;
+  for (Control* child : container->children())
+    if (child->tabOrder() >= 0) ordered.push_back(child);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+  for (Control* child : ordered) {
+    if (!child->children().empty()) {
+      if (!child->isShowing() || child->covered()) continue;
+      if (Control* inside = firstInTabOrder(child)) return inside;
+    } else if (child->canFocus() && !child->covered()) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void Form::skipCoveredInTabOrder() {
+  for (auto& owned : owned_) {
+    auto* control = dynamic_cast<Control*>(owned.get());
+    GtkWidget* widget = control && control->peer() ? control->accessibleWidget() : nullptr;
+    if (widget && (GTK_IS_ENTRY(widget) || GTK_IS_BUTTON(widget) || GTK_IS_TREE_VIEW(widget)))
+      gtk_widget_set_can_focus(widget, !control->covered());
+  }
 }
 
 // The tab order of a container's children that have peers, lowest first.

@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window: owns its controls, timers and menu, finds them by name, and
 // routes the focus and the Enter key.
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,8 +49,18 @@ class Form : public Control {
   bool handleReturnKey();
 
   Control* activeControl() const { return activeControl_; }
+  // The first control of the tab order that could take the focus now, looking
+  // into panels.
+  Control* firstInTabOrder(Control* container);
+  // Tab passes over the controls that a shown panel covers.
+  void skipCoveredInTabOrder();
   // The focus moved to a control: the one that had it gets its exit event.
   void noteFocus(Control* control);
+
+  // Tells a screen reader a text, through the focused control (or the window):
+  // a judgement, a score, what comes next. The last texts are kept for tests.
+  void announce(const std::string& text);
+  const std::deque<std::string>& announcements() const { return announcements_; }
 
   bool shownOnScreen() const { return shown_; }
   // Shows the window (with a display, centred on the screen) and focuses the
@@ -89,6 +100,7 @@ class Form : public Control {
   Control* activeControl_{nullptr};
   Control* firstFocus_{nullptr};
   bool shown_{false};
+  std::deque<std::string> announcements_;
   GtkWidget* client_{nullptr};
 };
 

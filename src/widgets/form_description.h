@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/accessibility.h"
 #include "widgets/component.h"
 #include "widgets/types.h"
 
@@ -56,6 +57,7 @@ struct ControlDescription {
   // caller owns).
   cairo_surface_t* (*drawPicture)(double scale){nullptr};
   int modalResult{0};
+  Accessible accessible{};  // what a screen reader says of it
 };
 
 struct TimerDescription {

@@ -4,6 +4,7 @@
 
 #include "widgets/canvas.h"
 #include "widgets/gtk_util.h"
+#include "widgets/palette.h"
 #include "widgets/scale.h"
 
 namespace widgets {
@@ -16,7 +17,7 @@ struct LabelPeer {
     if (label.canvas_) {
       cairo_set_source_surface(cr, label.canvas_->shownSurface(), 0, 0);
     } else {
-      const Color c = label.color() == clDefault ? clWhite : label.color();
+      const Color c = shownFill(label.color() == clDefault ? clWhite : label.color());
       cairo_set_source_rgb(cr, redOf(c) / 255.0, greenOf(c) / 255.0, blueOf(c) / 255.0);
     }
     cairo_paint(cr);
@@ -70,7 +71,7 @@ Canvas& Label::canvas() {
 
 GtkWidget* Label::makePeer() {
   if (!transparent_) {
-    GtkWidget* area = gtk_drawing_area_new();
+    GtkWidget* area = accessible().role == Role::ProgressBar ? newValueArea() : gtk_drawing_area_new();
     g_signal_connect(area, "expose-event", G_CALLBACK(LabelPeer::expose), this);
     return area;
   }

@@ -158,7 +158,9 @@ TEST_F(WindowTest, StartUpLeavesTheEntryScreen) {
   EXPECT_EQ(joueur, "null");
   EXPECT_EQ(form->Label3->caption(),
             "Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");
-  EXPECT_EQ(form->activeControl(), form->Edit9);
+  // The form data names Edit9, under the entry panel: the pupil list, first in the
+  // tab order of what the pupil sees, takes the keys instead.
+  EXPECT_EQ(form->activeControl(), form->ComboBox1);
   EXPECT_TRUE(form->Timer1->enabled());
   EXPECT_EQ(form->Timer1->interval(), 456);
   EXPECT_FALSE(form->Timer2->enabled());

@@ -1,0 +1,74 @@
+// What a pupil who cannot see the screen is told as the game goes: the judgement
+// of each check, the score, the next exercise, the end and the level. The screen
+// says all of it with colours and figures; these are the same facts in words.
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "engine/game_state.h"
+
+using widgets::Mark;
+
+namespace {
+
+std::string points(std::int32_t n) { return std::to_string(n) + (n > 1 ? " points" : " point"); }
+
+// Line breaks of a caption read as spaces.
+std::string enUneLigne(std::string texte) {
+  for (char& c : texte)
+    if (c == '\r' || c == '\n') c = ' ';
+  return texte;
+}
+
+// "Le premier saut..." inside a sentence: every sentence here begins with "Le" or "Les".
+std::string minuscule(std::string phrase) {
+  if (!phrase.empty() && phrase[0] == 'L') phrase[0] = 'l';
+  return phrase;
+}
+
+}  // namespace
+
+void TForm1::annonceVerification() {
+  std::vector<std::string> faux;
+  if (Edit6->mark() == Mark::Wrong) faux.push_back("premier");
+  if (Edit7->mark() == Mark::Wrong) faux.push_back("deuxième");
+  if (Edit8->mark() == Mark::Wrong) faux.push_back("troisième");
+
+  std::string sauts;
+  if (faux.size() == 3) {
+    sauts = "Les trois sauts ne vont pas.";
+  } else if (faux.size() == 2) {
+    sauts = "Le " + faux[0] + " saut et le " + faux[1] + " saut ne vont pas.";
+  } else if (faux.size() == 1) {
+    sauts = "Le " + faux[0] + " saut ne va pas.";
+  }
+
+  if (trouve == 1) {
+    std::string texte = "Juste ! Tu as " + points(score) + ".";
+    if (!sauts.empty()) texte += " Mais dans le Z, " + minuscule(sauts);
+    announce(texte);
+  } else {
+    announce(sauts.empty() ? "Faux. Les sauts du Z vont bien." : "Faux. " + sauts);
+  }
+}
+
+void TForm1::annonceExercice() {
+  // The question without the answer's prompt at its end.
+  std::string texte = question;
+  const std::string::size_type fin = texte.find("  Réponse");
+  if (fin != std::string::npos) texte.erase(fin);
+  announce(texte);
+}
+
+void TForm1::annoncePret() {
+  commence->setFocus();
+  announce("Niveau " + std::to_string(niveau) + ". Appuie sur Commencer quand tu es prêt.");
+}
+
+void TForm1::annonceFin(std::int32_t pointsDeLaPartie) {
+  BitBtn2->setFocus();
+  std::string texte = "Fin de la partie : " + points(pointsDeLaPartie) + ".";
+  // A game without a point is not recorded, and the panel keeps an old outcome.
+  if (pointsDeLaPartie > 0) texte += " " + enUneLigne(Label4->caption());
+  announce(texte);
+}
