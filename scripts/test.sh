@@ -17,7 +17,7 @@ JOBS=2
 XVFB_ARGS='-screen 0 1024x768x24 -noreset'
 E2E_TIMEOUT=600
 
-bash "$ROOT/scripts/install-deps.sh" || { echo "installing the dependencies failed"; echo "0 passed, 1 failed"; exit 1; }
+bash "$ROOT/scripts/install-deps.sh" test || { echo "installing the dependencies failed"; echo "0 passed, 1 failed"; exit 1; }
 
 LOGS="$BUILD/test-logs"
 mkdir -p "$LOGS"
@@ -68,7 +68,7 @@ run_ctest() {
 # 1. The program, the unit tests and the benchmarks.
 section "build (build/: program, unit tests, benchmarks)"
 program_ok=0
-if configure_and_build "$BUILD" "$LOGS/build.log"; then
+if configure_and_build "$BUILD" "$LOGS/build.log" -DZEDIX_BUILD_TESTS=ON -DZEDIX_BUILD_BENCH=ON; then
   summary+=("  build: ok")
   program_ok=1
   section "unit tests"
@@ -86,7 +86,7 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initia
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if configure_and_build "$ASAN_BUILD" "$LOGS/build-asan.log" \
-     -DCMAKE_BUILD_TYPE=Debug -DZEDIX_SANITIZE=ON -DZEDIX_BUILD_BENCH=OFF; then
+     -DCMAKE_BUILD_TYPE=Debug -DZEDIX_SANITIZE=ON -DZEDIX_BUILD_TESTS=ON -DZEDIX_BUILD_BENCH=OFF; then
   summary+=("  build (sanitizers): ok")
   section "unit tests (sanitizers)"
   run_ctest "unit tests (sanitizers)" "$ASAN_BUILD"

@@ -13,33 +13,33 @@ using widgets::Edit;
 namespace {
 
 // Backspace, Enter, the full stop and the digits pass; anything else is discarded.
-void filtreTouches(char& Key) {
-  const bool passe = Key == 8 || Key == 13 || Key == '.' || (Key >= '0' && Key <= '9');
-  if (!passe) Key = 0;
+void filterKey(char& Key) {
+  const bool passes = Key == 8 || Key == 13 || Key == '.' || (Key >= '0' && Key <= '9');
+  if (!passes) Key = 0;
 }
 
 // A jump agrees with the two boxes beside it. Worked out in 64 bits: pasted values
 // near the ends of the 32-bit range must not wrap round into an agreement.
-void colorieSaut(Edit& saut, std::int64_t attendu, std::int32_t valeur) {
-  saut.setColor(valeur == attendu ? couleurSaut : rouge);
-  saut.setMark(valeur == attendu ? widgets::Mark::None : widgets::Mark::Wrong);
+void colourJump(Edit& jump, std::int64_t expected, std::int32_t value) {
+  jump.setColor(value == expected ? jumpBoxColour : wrongColour);
+  jump.setMark(value == expected ? widgets::Mark::None : widgets::Mark::Wrong);
 }
 
-void videEtFocus(Edit& box) {
+void clearAndFocus(Edit& box) {
   box.setText("");
   box.setFocus();
 }
 
-void remetZero(Edit& box) {
+void zeroIfEmpty(Edit& box) {
   if (box.text().empty()) box.setText("0");
 }
 
 }  // namespace
 
-void TForm1::Edit4KeyPress(Component&, char& Key) { filtreTouches(Key); }
+void TForm1::Edit4KeyPress(Component&, char& Key) { filterKey(Key); }
 
 void TForm1::Edit1KeyPress(Component&, char& Key) {
-  filtreTouches(Key);
+  filterKey(Key);
   // Enter in an empty box stays silent; only the button warns.
   if (Key == 13 && !Edit1->text().empty()) verifier();
 }
@@ -50,7 +50,7 @@ void TForm1::Edit1Change(Component&) {
 }
 
 void TForm1::Edit1Exit(Component& Sender) {
-  remetZero(*Edit1);
+  zeroIfEmpty(*Edit1);
   Edit1Change(Sender);
 }
 
@@ -62,34 +62,34 @@ void TForm1::BitBtn5Click(Component&) {
   verifier();
 }
 
-void TForm1::Edit3DblClick(Component&) { videEtFocus(*Edit3); }
-void TForm1::Edit4DblClick(Component&) { videEtFocus(*Edit4); }
-void TForm1::Edit5DblClick(Component&) { videEtFocus(*Edit5); }
-void TForm1::Edit6DblClick(Component&) { videEtFocus(*Edit6); }
-void TForm1::Edit7DblClick(Component&) { videEtFocus(*Edit7); }
-void TForm1::Edit8DblClick(Component&) { videEtFocus(*Edit8); }
+void TForm1::Edit3DblClick(Component&) { clearAndFocus(*Edit3); }
+void TForm1::Edit4DblClick(Component&) { clearAndFocus(*Edit4); }
+void TForm1::Edit5DblClick(Component&) { clearAndFocus(*Edit5); }
+void TForm1::Edit6DblClick(Component&) { clearAndFocus(*Edit6); }
+void TForm1::Edit7DblClick(Component&) { clearAndFocus(*Edit7); }
+void TForm1::Edit8DblClick(Component&) { clearAndFocus(*Edit8); }
 
-void TForm1::Edit3Exit(Component&) { remetZero(*Edit3); }
-void TForm1::Edit4Exit(Component&) { remetZero(*Edit4); }
-void TForm1::Edit5Exit(Component&) { remetZero(*Edit5); }
-void TForm1::Edit6Exit(Component&) { remetZero(*Edit6); }
-void TForm1::Edit7Exit(Component&) { remetZero(*Edit7); }
-void TForm1::Edit8Exit(Component&) { remetZero(*Edit8); }
+void TForm1::Edit3Exit(Component&) { zeroIfEmpty(*Edit3); }
+void TForm1::Edit4Exit(Component&) { zeroIfEmpty(*Edit4); }
+void TForm1::Edit5Exit(Component&) { zeroIfEmpty(*Edit5); }
+void TForm1::Edit6Exit(Component&) { zeroIfEmpty(*Edit6); }
+void TForm1::Edit7Exit(Component&) { zeroIfEmpty(*Edit7); }
+void TForm1::Edit8Exit(Component&) { zeroIfEmpty(*Edit8); }
 
 void TForm1::controleEdits678() {
   // One conversion at a time, in this order: a box that is not a number stops the
   // check there, with the jumps before it already coloured.
-  std::int32_t haut = strToInt(Edit3->text());
-  const std::int32_t depart9 = strToInt(Edit9->text());
-  colorieSaut(*Edit6, std::int64_t{haut} - depart9, strToInt(Edit6->text()));
+  std::int32_t top = strToInt(Edit3->text());
+  const std::int32_t start = strToInt(Edit9->text());
+  colourJump(*Edit6, std::int64_t{top} - start, strToInt(Edit6->text()));
 
-  const std::int32_t bas = strToInt(Edit4->text());
-  haut = strToInt(Edit3->text());
-  colorieSaut(*Edit7, std::int64_t{bas} - haut, strToInt(Edit7->text()));
+  std::int32_t bottom = strToInt(Edit4->text());
+  top = strToInt(Edit3->text());
+  colourJump(*Edit7, std::int64_t{bottom} - top, strToInt(Edit7->text()));
 
-  const std::int32_t arrivee5 = strToInt(Edit5->text());
-  const std::int32_t bas4 = strToInt(Edit4->text());
-  colorieSaut(*Edit8, std::int64_t{arrivee5} - bas4, strToInt(Edit8->text()));
+  const std::int32_t arrival = strToInt(Edit5->text());
+  bottom = strToInt(Edit4->text());
+  colourJump(*Edit8, std::int64_t{arrival} - bottom, strToInt(Edit8->text()));
 }
 
 void TForm1::verifier() {
@@ -99,14 +99,14 @@ void TForm1::verifier() {
   if (Edit1->text() == std::to_string(difference)) {
     score += 1;
     lescore(score);
-    Edit1->setColor(blanc);
+    Edit1->setColor(answerBoxColour);
     Edit1->setMark(widgets::Mark::Right);
     attente = 0;
     Timer3->setInterval(100);
     trouve = 1;
     Timer3->setEnabled(true);
   } else {
-    Edit1->setColor(rouge);
+    Edit1->setColor(wrongColour);
     Edit1->setMark(widgets::Mark::Wrong);
     trouve = 0;
   }

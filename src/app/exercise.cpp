@@ -8,16 +8,16 @@
 #include "engine/random.h"
 
 void TForm1::proposer() {
-  Edit6->setColor(couleurSaut);
-  Edit7->setColor(couleurSaut);
-  Edit8->setColor(couleurSaut);
+  Edit6->setColor(jumpBoxColour);
+  Edit7->setColor(jumpBoxColour);
+  Edit8->setColor(jumpBoxColour);
   for (widgets::Edit* box : {Edit6, Edit7, Edit8, Edit1}) box->setMark(widgets::Mark::None);
 
-  // The ring never holds more than 11 of the 32 or more admissible numbers of a
-  // level, so the draw ends after about three attempts.
+  // The ring never holds more than recentDraws of the 32 or more admissible numbers
+  // of a level (the tests check every level), so the draw ends after about three attempts.
   tirage = drawArrival(compteur, nmin, nmax, [this](std::int32_t n) { return dejaFait(n); }, randomBelow).tirage;
   historique[static_cast<std::size_t>(indexHisto)] = tirage;
-  indexHisto = (indexHisto + 1) % 11;
+  indexHisto = (indexHisto + 1) % static_cast<std::int32_t>(recentDraws);
   arrivee = tirage;
 
   const StartAndArrival numbers = deriveExercise(compteur, tirage);
@@ -32,7 +32,7 @@ void TForm1::proposer() {
   question = questionText(depart, arrivee);
   Label2->setCaption(question);
 
-  Edit1->setColor(blanc);
+  Edit1->setColor(answerBoxColour);
   Edit1->setEnabled(true);
   Edit1->setText("0");
   if (Edit1->canFocus()) Edit1->setFocus();

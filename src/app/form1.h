@@ -75,7 +75,16 @@ class TForm1 : public widgets::Form {
   void Timer1Timer(Component& Sender);
   void Edit9Change(Component& Sender);
 
-  // Screens (app/screens.cpp).
+  // Screens (app/screens.cpp). The entry screen shows at start.
+  enum class Screen {
+    Entry,  // the entry panel: choose or register a pupil
+    Ready,  // "Commencer" over the game area
+    Game,   // the game area, a game running
+    End,    // the end panel over the finished game
+    Idle,   // the game area, no game running (the end panel dismissed)
+  };
+  void showScreen(Screen screen);
+  Screen screen() const { return screen_; }
   void jouer();
   void commenceClick(Component& Sender);
   void BitBtn1Click(Component& Sender);
@@ -145,10 +154,14 @@ class TForm1 : public widgets::Form {
   // Recording (app/results.cpp).
   void sauveResultat();
   void enregistrer(const std::string& nom, const std::string& resultat);
+
+ private:
+  Screen screen_{Screen::Entry};
 };
 
 // The main window, once created.
 extern TForm1* Form1;
 
-// The window's layout, as the designer would store it (app/form_data.cpp).
-widgets::FormDescription form1Description();
+// The window's layout, as the designer would store it, with the handlers of the
+// window it describes (app/form_data.cpp).
+widgets::FormDescription form1Description(TForm1& form);

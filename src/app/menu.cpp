@@ -11,15 +11,17 @@ namespace {
 // the recording may raise it; the game in progress is recorded, then the next one
 // is prepared a level lower or higher.
 void changeLevel(TForm1& form, bool withinBounds, std::int32_t step) {
-  if (form.Entree->visible()) return;
+  if (form.screen() == TForm1::Screen::Entry) return;
   if (withinBounds) {
     form.Edit1->setEnabled(false);
     form.BitBtn5->setEnabled(false);
     form.sauveResultat();
     niveau += step;
     form.jouer();
+  } else if (form.screen() == TForm1::Screen::End) {
+    // No level that way: the end panel goes, the finished game stays in sight.
+    form.showScreen(TForm1::Screen::Idle);
   }
-  form.Fini->hide();
 }
 
 }  // namespace
@@ -29,16 +31,14 @@ void TForm1::MenuItem5Click(Component&) { changeLevel(*this, niveau > niveauMin,
 void TForm1::MenuItem7Click(Component&) { changeLevel(*this, niveau < niveauMax, +1); }
 
 void TForm1::MenuItem6Click(Component&) {
-  if (Fini->visible()) return;
+  if (screen_ == Screen::End) return;
   Timer2->setEnabled(false);
   Timer3->setEnabled(false);
   Edit1->setEnabled(false);
   BitBtn5->setEnabled(false);
   sauveResultat();
-  Fini->hide();
-  Entree->show();
-  commence->hide();
-  ComboBox1->setFocus();
+  showScreen(Screen::Entry);
+  ComboBox1->setFocus();  // the pupil list: where the next action is
 }
 
 void TForm1::MenuItem4Click(Component&) {

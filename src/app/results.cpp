@@ -39,14 +39,14 @@ class Decision {
 
 void TForm1::sauveResultat() {
   if (score == 0) return;
-  const std::int32_t niveauJoue = niveau;
-  Decision decision(niveauJoue);
+  const std::int32_t levelPlayed = niveau;
+  Decision decision(levelPlayed);
   if (passesLevel(score)) {
     niveau += 1;
-    enregistrer(joueur, resultLine(todayResultDate(), niveauJoue, nmin, nmax, score));
+    enregistrer(joueur, resultLine(todayResultDate(), levelPlayed, nmin, nmax, score));
     Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
   } else {
-    enregistrer(joueur, resultLine(todayResultDate(), niveauJoue, nmin, nmax, score));
+    enregistrer(joueur, resultLine(todayResultDate(), levelPlayed, nmin, nmax, score));
     Label4->setCaption("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
   }
   Label4->setLeft((Fini->width() - Label4->width()) / 2);

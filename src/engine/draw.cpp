@@ -1,6 +1,7 @@
 #include "engine/draw.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 bool inHistorique(const Historique& ring, std::int32_t n) {
   return std::find(ring.begin(), ring.end(), n) != ring.end();
@@ -11,6 +12,13 @@ bool admissible(std::int32_t candidate, std::int32_t nmin, bool recent) {
   return !recent && candidate >= nmin && units != 0 && units != 9;
 }
 
+std::int32_t admissibleCount(std::int32_t nmin, std::int32_t nmax) {
+  std::int32_t count = 0;
+  for (std::int32_t n = 0; n <= nmax; ++n)
+    if (admissible(n, nmin, false)) ++count;
+  return count;
+}
+
 ArrivalDraw drawArrival(std::int32_t compteur, std::int32_t nmin, std::int32_t nmax, const RecentCheck& recent,
                         const RandomSupplier& nextR) {
   ArrivalDraw draw{0, 0};
@@ -18,7 +26,9 @@ ArrivalDraw drawArrival(std::int32_t compteur, std::int32_t nmin, std::int32_t n
     const std::int32_t r = nextR(nmax + 2);
     // In 64 bits: compteur only grows, and the sum must not wrap on a long run.
     draw.tirage = static_cast<std::int32_t>((static_cast<std::int64_t>(r) + compteur) % (nmax + 1));
-    ++draw.attempts;
+    if (++draw.attempts > maxDrawAttempts)
+      throw std::logic_error("No arrival number left to draw from " + std::to_string(nmin) + " to " +
+                             std::to_string(nmax));
   } while (!admissible(draw.tirage, nmin, recent(draw.tirage)));
   return draw;
 }

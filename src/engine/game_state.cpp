@@ -10,7 +10,7 @@ std::int32_t trouve;
 std::int32_t indexHisto;
 std::string dossier;
 std::int32_t couleurJauge;
-std::array<std::int32_t, 11> historique;
+Historique historique;
 std::int32_t depart;
 std::int32_t arrivee;
 std::int32_t difference;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/draw.h"
+
 extern std::int32_t compteur;     // Timer1 ticks since start-up; never reset
 extern std::int32_t attente;      // Timer3 ticks since the last correct answer
 extern std::int32_t nmin;         // smallest arrival number the draw accepts
@@ -15,7 +17,7 @@ extern std::int32_t trouve;       // 1 from a correct answer to the next exercis
 extern std::int32_t indexHisto;   // slot of historique that the next draw fills
 extern std::string dossier;       // the data directory, with its trailing "/"
 extern std::int32_t couleurJauge; // the gauge's background colour
-extern std::array<std::int32_t, 11> historique;  // the last 11 numbers drawn
+extern Historique historique;     // the last numbers drawn
 extern std::int32_t depart;       // start number of the exercise
 extern std::int32_t arrivee;      // arrival number of the exercise
 extern std::int32_t difference;   // arrivee - depart, the expected answer

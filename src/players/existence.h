@@ -10,6 +10,11 @@ bool playerFileExists(const std::string& directory, const std::string& name);
 // reach outside) and no NUL byte (it would cut the path short).
 bool isPlainFileName(const std::string& name);
 
+// Whether a new pupil may take this name: a plain file name, no control character
+// (a line feed, a tab or an escape sequence pasted into a name would make a file
+// name that breaks every listing of the folder), and short enough for the path.
+bool isRegistrableName(const std::string& name);
+
 // Whether the name leads to a directory (a link is followed): the empty name, ".",
 // "..", a sub-folder. Such a name is no pupil, though the existence test passes.
 bool designatesDirectory(const std::string& directory, const std::string& name);

@@ -49,20 +49,20 @@ std::unique_ptr<Control> makeControl(const ControlDescription& d, Control* paren
   throw std::logic_error("unknown kind of control");
 }
 
-void bindEvents(Control& control, const ControlDescription& d, Binder& binder) {
+void bindEvents(Control& control, const ControlDescription& d) {
   for (const EventBinding& e : d.events) {
     if (auto* edit = dynamic_cast<Edit*>(&control)) {
-      if (e.event == "OnChange") edit->onChange = binder.notify(e.handler);
-      else if (e.event == "OnExit") edit->onExit = binder.notify(e.handler);
-      else if (e.event == "OnDblClick") edit->onDblClick = binder.notify(e.handler);
-      else if (e.event == "OnKeyPress") edit->onKeyPress = binder.key(e.handler);
-      else throw std::logic_error("edit box has no event " + e.event);
-    } else if (auto* button = dynamic_cast<Button*>(&control); button && e.event == "OnClick") {
-      button->onClick = binder.notify(e.handler);
-    } else if (auto* combo = dynamic_cast<ComboBox*>(&control); combo && e.event == "OnChange") {
-      combo->onChange = binder.notify(e.handler);
+      if (e.event == Event::OnChange) edit->onChange = e.notify;
+      else if (e.event == Event::OnExit) edit->onExit = e.notify;
+      else if (e.event == Event::OnDblClick) edit->onDblClick = e.notify;
+      else if (e.event == Event::OnKeyPress) edit->onKeyPress = e.key;
+      else throw std::logic_error(control.name() + ": an edit box has no click event");
+    } else if (auto* button = dynamic_cast<Button*>(&control); button && e.event == Event::OnClick) {
+      button->onClick = e.notify;
+    } else if (auto* combo = dynamic_cast<ComboBox*>(&control); combo && e.event == Event::OnChange) {
+      combo->onChange = e.notify;
     } else {
-      throw std::logic_error(control.name() + " has no event " + e.event);
+      throw std::logic_error(control.name() + " has no such event");
     }
   }
 }
@@ -121,7 +121,7 @@ T& Form::own(std::unique_ptr<T> component) {
   return ref;
 }
 
-void Form::load(const FormDescription& d, Binder& binder) {
+void Form::load(const FormDescription& d) {
   setBounds(0, 0, d.width, d.height);
   menuHeight_ = d.menuHeight;
   setColor(d.color);
@@ -136,7 +136,7 @@ void Form::load(const FormDescription& d, Binder& binder) {
   for (const ControlDescription& cd : d.controls) {
     Control& control = get<Control>(cd.name);
     configure(control, cd);
-    bindEvents(control, cd, binder);
+    bindEvents(control, cd);
     if (cd.options & DefaultButton) defaultButton_ = dynamic_cast<Button*>(&control);
   }
 
@@ -144,7 +144,7 @@ void Form::load(const FormDescription& d, Binder& binder) {
     Timer& timer = own(std::make_unique<Timer>(td.name));
     timer.setInterval(td.interval);
     timer.setEnabled(td.enabled);
-    timer.onTimer = binder.notify(td.onTimer);
+    timer.onTimer = td.onTimer;
   }
 
   menu_ = std::make_unique<MainMenu>(d.menuName);
@@ -152,14 +152,14 @@ void Form::load(const FormDescription& d, Binder& binder) {
   for (const MenuDescription& md : d.menu) {
     auto item = std::make_unique<MenuItem>(md.name, md.caption);
     item->setEnabled(md.enabled);
-    if (!md.onClick.empty()) item->onClick = binder.notify(md.onClick);
+    if (md.onClick) item->onClick = md.onClick;
     MenuItem& added = md.parent.empty() ? menu_->add(std::move(item)) : get<MenuItem>(md.parent).add(std::move(item));
     byName_[added.name()] = &added;
   }
 
   firstFocus_ = d.activeControl.empty() ? nullptr : &get<Control>(d.activeControl);
-  if (!d.onCreate.empty()) onCreate = binder.notify(d.onCreate);
-  if (!d.onClose.empty()) onClose = binder.notify(d.onClose);
+  if (d.onCreate) onCreate = d.onCreate;
+  if (d.onClose) onClose = d.onClose;
 }
 
 Component* Form::findComponent(const std::string& name) const {

@@ -16,16 +16,14 @@ namespace widgets {
 
 class Button;
 struct FormDescription;
-class Binder;
 
 class Form : public Control {
  public:
   explicit Form(std::string name);
   ~Form() override;
 
-  // Creates the controls, timers and menu of a description, binding their events
-  // through the binder.
-  void load(const FormDescription& description, Binder& binder);
+  // Creates the controls, timers and menu of a description, with their handlers.
+  void load(const FormDescription& description);
 
   const std::string& caption() const { return caption_; }
   void setCaption(const std::string& caption);

@@ -1,8 +1,10 @@
 #pragma once
 // The form data: a window described as a table of controls, timers and menu items,
-// the way a designer file reads. Events are bound by handler name.
+// the way a designer file reads. Events are bound to callables, so that a handler
+// that does not exist fails to build.
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "widgets/accessibility.h"
@@ -33,9 +35,14 @@ struct Bytes {
   std::size_t size{0};
 };
 
+enum class Event { OnClick, OnChange, OnExit, OnDblClick, OnKeyPress };
+
 struct EventBinding {
-  std::string event;    // OnClick, OnChange, OnExit, OnDblClick, OnKeyPress
-  std::string handler;  // the handler's name, resolved by the binder
+  EventBinding(Event on, Notify handler) : event(on), notify(std::move(handler)) {}
+  EventBinding(Event on, KeyNotify handler) : event(on), key(std::move(handler)) {}
+  Event event;
+  Notify notify{};
+  KeyNotify key{};  // OnKeyPress
 };
 
 struct ControlDescription {
@@ -64,7 +71,7 @@ struct TimerDescription {
   std::string name;
   int interval;  // milliseconds
   bool enabled;
-  std::string onTimer;
+  Notify onTimer;
 };
 
 struct MenuDescription {
@@ -72,7 +79,7 @@ struct MenuDescription {
   std::string caption;
   std::string parent;  // empty: on the menu bar
   bool enabled{true};
-  std::string onClick{};
+  Notify onClick{};
 };
 
 struct FormDescription {
@@ -82,19 +89,11 @@ struct FormDescription {
   int menuHeight;     // height of the menu bar
   Color color;
   std::string activeControl;
-  std::string onCreate, onClose;
+  Notify onCreate, onClose;
   std::string menuName;
   std::vector<ControlDescription> controls;
   std::vector<TimerDescription> timers;
   std::vector<MenuDescription> menu;
-};
-
-// Turns handler names into callables; the form's class knows its own methods.
-class Binder {
- public:
-  virtual ~Binder() = default;
-  virtual Notify notify(const std::string& handler) = 0;
-  virtual KeyNotify key(const std::string& handler) = 0;
 };
 
 }  // namespace widgets

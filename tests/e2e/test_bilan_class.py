@@ -61,7 +61,7 @@ def chromium(*args):
     """Headless Chromium on a fresh profile, no network of its own."""
     browser = shutil.which("chromium")
     if browser is None:
-        skip("chromium is not installed (scripts/install-deps.sh installs it)")
+        skip("chromium is not installed (scripts/install-deps.sh test installs it)")
     profile = tempfile.mkdtemp(prefix="zedix-chromium-")
     try:
         command = [browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",

@@ -20,7 +20,7 @@ BUILD = BINARY.parent  # the build tree of the program under test
 APP_ID = "org.example.ipv_valbrune.zedix"
 INSTALLED = Path("/usr/bin/zedix")
 LAUNCHER = Path("/usr/share/applications") / f"{APP_ID}.desktop"
-# Warnings lintian may give and why they stay: see README, "Installing the package".
+# Warnings lintian may give and why they stay: see docs/developing.md, "What lintian says about the package".
 KNOWN_WARNINGS = {"initial-upload-closes-no-bugs"}
 APT = ["env", "DEBIAN_FRONTEND=noninteractive", "LC_ALL=C", "apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600"]
 
@@ -107,7 +107,7 @@ class Package:
 @test
 def lintian_finds_no_error_and_only_known_warnings(package):
     if not shutil.which("lintian"):
-        raise AssertionError("lintian is not installed (scripts/install-deps.sh installs it)")
+        raise AssertionError("lintian is not installed (scripts/install-deps.sh test installs it)")
     result = subprocess.run(["lintian", "--tag-display-limit", "0", package.deb],
                             capture_output=True, text=True)
     tags = [line.split()[:3] for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/draw.h"
@@ -39,6 +40,7 @@ int32_t rFor(int32_t wanted, int32_t compteurValue, int32_t nmaxValue) {
 TEST(AdmissibleNumbers, CountPerLevelMatchesTheTable) {
   // Before the ring bars any: numbers of the range not ending in 0 or 9.
   const int32_t expected[] = {32, 48, 72, 56, 64, 96, 120, 80};
+  ASSERT_EQ(levelTable.size(), std::size(expected)) << "a level was added: give its count here";
   for (const LevelRow& row : levelTable) {
     int32_t count = 0;
     for (int32_t n = 0; n <= row.nmax; ++n) count += admissible(n, row.nmin, false) ? 1 : 0;
@@ -70,6 +72,31 @@ TEST(DrawArrival, ZerosOfAFreshRingBarNothing) {
   const ArrivalDraw draw = drawArrival(0, 20, 59, [&ring](int32_t n) { return inHistorique(ring, n); }, std::ref(r));
   EXPECT_EQ(draw.tirage, 21);
   EXPECT_EQ(draw.attempts, 1);
+}
+
+// A new level whose range leaves too few numbers would hang a pupil's game once the
+// ring holds them all: it fails here instead.
+TEST(LevelTable, EveryLevelAdmitsMoreNumbersThanTheRingHolds) {
+  for (const LevelRow& row : levelTable)
+    EXPECT_GT(admissibleCount(row.nmin, row.nmax), static_cast<int32_t>(recentDraws)) << "level " << row.niveau;
+}
+
+TEST(AdmissibleNumbers, CountOfARange) {
+  struct Case {
+    int32_t nmin, nmax, count;
+  };
+  // 1 to 8 in each ten from nmin on; nothing ending in 0 or 9.
+  for (const Case& c : {Case{20, 59, 32}, Case{99, 199, 80}, Case{20, 29, 8}, Case{25, 31, 5}, Case{0, 0, 0}})
+    EXPECT_EQ(admissibleCount(c.nmin, c.nmax), c.count) << c.nmin << " to " << c.nmax;
+}
+
+TEST(DrawArrival, NothingLeftToDrawRaisesInsteadOfLooping) {
+  // 20 to 29 admits 21 to 28, all of them in the ring.
+  const Historique ring{21, 22, 23, 24, 25, 26, 27, 28, 0, 0, 0};
+  std::mt19937 engine(7);
+  auto uniform = [&engine](int32_t range) { return std::uniform_int_distribution<int32_t>(0, range - 1)(engine); };
+  EXPECT_THROW(drawArrival(0, 20, 29, [&ring](int32_t n) { return inHistorique(ring, n); }, uniform),
+               std::logic_error);
 }
 
 class ProposerTest : public testing_support::FormTest {

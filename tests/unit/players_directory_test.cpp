@@ -57,7 +57,7 @@ TEST_F(DirectoryTest, ScanLeavesThePupilInPlayAlone) {
 TEST_F(DirectoryTest, RegisteredPupilsAreSortedIgnoringCase) {
   for (const char* name : {"C.UTF-8", "fr_FR.UTF-8"}) {
     LocaleScope locale(name);
-    ASSERT_TRUE(locale.ok()) << name << " is missing: run scripts/install-deps.sh";
+    ASSERT_TRUE(locale.ok()) << name << " is missing: run scripts/install-deps.sh test";
     fs::remove_all(dataDirectory);
     fs::create_directory(dataDirectory);
     registerPupil("Zoé");

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "rules/dates.h"
 #include "rules/player_file.h"
@@ -112,6 +115,38 @@ TEST(PlayerFileContent, RewriteKeepsWhatAnotherCopyWroteSinceTheLoad) {
             "Ton niveau :\n2\nTes résultats :\na\nnew\n");
 }
 
+// Both programs read a file through this reader: what it calls each line is the layout.
+TEST(PlayerFileReader, NamesEachLineByItsPlace) {
+  using K = PlayerLine;
+  struct Case {
+    std::string text;
+    std::vector<std::pair<K, std::string>> lines;
+    bool hasLevel;
+  };
+  const std::string game = "7-1-10 -> Niveau 3. Nombres 20 à 109 : 12 point(s).";
+  const Case cases[] = {
+      {"Ton niveau :\r\n3\rTes résultats :\n" + game + "\nTes résultats :",
+       {{K::Heading, "Ton niveau :"}, {K::Level, "3"}, {K::ResultsHeading, "Tes résultats :"}, {K::Other, game},
+        {K::Other, "Tes résultats :"}},
+       true},
+      // The third line is a result line when it is not the heading.
+      {"x\n\n" + game + "\n", {{K::Heading, "x"}, {K::Level, ""}, {K::Other, game}}, true},
+      {"Ton niveau :\n", {{K::Heading, "Ton niveau :"}}, false},
+      {"", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    // Fed a byte at a time: the kinds do not depend on how the file arrives.
+    PlayerFileReader reader;
+    std::vector<std::pair<K, std::string>> seen;
+    auto take = [&seen](K kind, std::string_view line) { seen.emplace_back(kind, std::string(line)); };
+    for (char byte : c.text) reader.feed(std::string_view(&byte, 1), take);
+    reader.finish(take);
+    EXPECT_EQ(seen, c.lines);
+    EXPECT_EQ(reader.hasLevelLine(), c.hasLevel);
+  }
+}
+
 TEST(ResultDate, DayMonthAndTwoDigitYearWithoutLeadingZeros) {
   struct Case {
     int day, month, year;
@@ -132,7 +167,7 @@ TEST(ResultDate, DayMonthAndTwoDigitYearWithoutLeadingZeros) {
 
 TEST(ResultDate, IgnoresTheLocale) {
   LocaleScope french("fr_FR.UTF-8");
-  ASSERT_TRUE(french.ok()) << "fr_FR.UTF-8 is missing: run scripts/install-deps.sh";
+  ASSERT_TRUE(french.ok()) << "fr_FR.UTF-8 is missing: run scripts/install-deps.sh test";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -156,7 +191,7 @@ TEST(SortPupilNames, IgnoresCaseAndFollowsTheLocale) {
   };
   for (const Case& c : cases) {
     LocaleScope scope(c.locale);
-    ASSERT_TRUE(scope.ok()) << c.locale << " is missing: run scripts/install-deps.sh";
+    ASSERT_TRUE(scope.ok()) << c.locale << " is missing: run scripts/install-deps.sh test";
     std::vector<std::string> names = {"Zoé", "Émile", "adam", "ZOÉ", "Adèle", "zoé"};
     sortPupilNames(names);
     EXPECT_EQ(names, c.expected) << c.locale;

@@ -274,6 +274,26 @@ TEST_P(MenuCommandTest, LeadsWhereTheTableSays) {
   }
 }
 
+// What screen() says is what shows: the entry panel, "Commencer" or the end panel,
+// or none of them over the game area.
+TEST_P(MenuCommandTest, SaysTheScreenThatShows) {
+  using Shown = TForm1::Screen;
+  auto check = [this](const char* when) {
+    SCOPED_TRACE(when);
+    const Shown shown = form->screen();
+    EXPECT_EQ(form->Entree->visible(), shown == Shown::Entry);
+    EXPECT_EQ(form->commence->visible(), shown == Shown::Ready);
+    EXPECT_EQ(form->Fini->visible(), shown == Shown::End);
+  };
+  const CommandCase& c = GetParam();
+  reach(c.start, c.level);
+  check("before the command");
+  const Shown expected[] = {Shown::Entry, Shown::Ready, Shown::Game, Shown::End, Shown::Idle};
+  EXPECT_EQ(form->screen(), expected[static_cast<int>(c.start)]);
+  form->find<widgets::MenuItem>(c.command)->click();
+  check("after the command");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryScreen, MenuCommandTest, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& p) {
                            return std::string(p.param.command) + "_" + startName(p.param.start) + "_level" +
