@@ -1,0 +1,83 @@
+// The teacher's report reading a pupil's file that the pupils' program rewrites in
+// place at that very moment (a class folder closed to new files): the report sees
+// the file before or after a rewrite, never half of each.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bilan/class_folder.h"
+#include "players/player_text.h"
+#include "support/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A writer that rewrites the file in place over and over, as the pupils' program
+// does: the new bytes over the old, then the file cut to length, under a write lock.
+pid_t startInPlaceWriter(const std::string& path, const std::string& shorter, const std::string& longer,
+                         bool takeLocks) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const int fd = open(path.c_str(), O_RDWR);
+  for (unsigned round = 0; fd >= 0; ++round) {
+    const std::string& content = round % 2 ? longer : shorter;
+    struct flock lock {};
+    lock.l_whence = SEEK_SET;
+    lock.l_type = F_WRLCK;
+    if (takeLocks) fcntl(fd, F_SETLKW, &lock);
+    if (pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) _exit(1);
+    if (ftruncate(fd, static_cast<off_t>(content.size())) != 0) _exit(1);
+    lock.l_type = F_UNLCK;
+    if (takeLocks) fcntl(fd, F_SETLK, &lock);
+    usleep(500);  // far more often than pupils finish games, yet a file that settles
+  }
+  _exit(1);
+}
+
+class SettledReadTest : public ::testing::TestWithParam<bool> {
+ protected:
+  testing_support::TempWorkingDirectory workingDirectory;
+};
+
+// With the writer's locks (a local folder) and without them (a network folder
+// whose lock service is off): every read is whole.
+TEST_P(SettledReadTest, ReportNeverSeesHalfARewrite) {
+  fs::create_directories("classe");
+  std::string shorter = "Ton niveau :\n2\nTes résultats :\n";
+  std::string longer = shorter;
+  for (int day = 1; day <= 28; ++day) {
+    shorter += resultLine(std::to_string(day) + "-2-10", 2, 50, 109, 3) + "\n";
+    longer += resultLine(std::to_string(day) + "-2-10", 2, 50, 109, 3) + "\n";
+    longer += resultLine(std::to_string(day) + "-3-10", 2, 50, 109, 11) + "\n";
+  }
+  {
+    std::FILE* out = std::fopen("classe/bob", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(longer.data(), 1, longer.size(), out);
+    std::fclose(out);
+  }
+  const pid_t writer = startInPlaceWriter("classe/bob", shorter, longer, GetParam());
+  ASSERT_GT(writer, 0);
+  int torn = 0, failed = 0;
+  for (int read = 0; read < 2000; ++read) {
+    const bilan::PupilReport report = bilan::readPupil("classe/", "bob", std::nullopt);
+    if (!report.problem.empty()) ++failed;
+    if (report.unrecognised != 0 || (report.games != 28 && report.games != 56)) ++torn;
+  }
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(torn, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SettledReadTest, ::testing::Values(true, false),
+                         [](const auto& test) { return test.param ? "Locking" : "WithoutLocks"; });
+
+}  // namespace
