@@ -1,53 +1,34 @@
 // Recording a finished game and deciding the level.
-#include <exception>
 
 #include "app/form1.h"
 #include "engine/game_state.h"
 #include "players/existence.h"
 #include "players/class_folder.h"
+#include "players/pending_games.h"
 #include "players/player_text.h"
+#include "widgets/dispatch.h"
 #include "widgets/errors.h"
 
 using widgets::intToStr;
 
-namespace {
-
-// A game is decided once. If its record fails before reaching the file, the raise
-// is taken back, so that a retry (the window closing, a menu command) raises once
-// and not twice; once the game is in the file it counts as recorded, whatever
-// fails after, and no retry writes it again.
-class Decision {
- public:
-  explicit Decision(std::int32_t levelPlayed) : levelPlayed_(levelPlayed) {}
-  ~Decision() {
-    if (std::uncaught_exceptions() <= exceptionsAtStart_) return;
-    if (dejaSauve == 1)
-      score = 0;
-    else
-      niveau = levelPlayed_;
-  }
-  Decision(const Decision&) = delete;
-  Decision& operator=(const Decision&) = delete;
-
- private:
-  std::int32_t levelPlayed_;
-  int exceptionsAtStart_{std::uncaught_exceptions()};
-};
-
-}  // namespace
-
 void TForm1::sauveResultat() {
+  // Games whose save failed earlier wait for a save point that can write them.
+  recordPendingGames();
   if (score == 0) return;
   const std::int32_t niveauJoue = niveau;
-  Decision decision(niveauJoue);
-  if (score > 9) {
-    niveau += 1;
-    enregistrer(joueur, resultLine(todayResultDate(), niveauJoue, nmin, nmax, score));
-    Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
-  } else {
-    enregistrer(joueur, resultLine(todayResultDate(), niveauJoue, nmin, nmax, score));
-    Label4->setCaption("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
+  if (score > 9) niveau += 1;
+  const std::string nouvelle = resultLine(todayResultDate(), niveauJoue, nmin, nmax, score);
+  // A failed save is reported here and its game kept for later, so that whoever
+  // asked for the save (the end panel, the menu, closing the window) goes on as
+  // asked: a pupil is never held on a screen by a disk or a lock.
+  if (!widgets::dispatch([&] { enregistrer(joueur, nouvelle); }) && dejaSauve != 1) {
+    niveau = niveauJoue;  // neither written nor kept: the game stays as it was, to be saved again
+    return;
   }
+  if (score > 9)
+    Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
+  else
+    Label4->setCaption("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
   Label4->setLeft((Fini->width() - Label4->width()) / 2);
   score = 0;
 }
@@ -56,9 +37,17 @@ void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
   if (score != 0 && joueur != "null" && dejaSauve != 1 && isPlainFileName(nom)) {
     // Under the pupil's lock, against the file as it is now: another copy of the
     // program may have recorded games of this pupil since it was loaded here.
-    rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
-      return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
-    });
+    try {
+      rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
+        return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
+      });
+    } catch (const widgets::EInOutError&) {
+      // Kept in the user's own state folder until a later save, or the next start,
+      // can write it: no other save writes this game.
+      keepPendingGame({dossier, nom, niveau, resultat});
+      dejaSauve = 1;
+      throw;
+    }
     // The game is in the file: from here on it is never written again.
     dejaSauve = 1;
     // Reload the pupil just written. The combo box may show something else (it reads
