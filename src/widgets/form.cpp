@@ -32,7 +32,9 @@ struct FormPeer {
     const bool enter = event->keyval == GDK_Return || event->keyval == GDK_KP_Enter;
     const bool modified = event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
     if (enter && !modified && static_cast<Form*>(self)->handleReturnKey()) return TRUE;
-    return FALSE;
+    if (event->keyval == GDK_Tab || event->keyval == GDK_ISO_Left_Tab || event->keyval == GDK_KP_Tab)
+      static_cast<Form*>(self)->makeTabStopsReady();
+    return FALSE;  // GTK moves the focus
   }
 };
 
@@ -253,6 +255,14 @@ void Form::peersAdded(Control* container) {
   if (container) setFocusChain(container);
   for (auto& owned : owned_)
     if (auto* panel = dynamic_cast<Panel*>(owned.get()); panel && panel->peer()) setFocusChain(panel);
+}
+
+void Form::makeTabStopsReady() {
+  if (tabStopsReady_ || !peer_) return;
+  tabStopsReady_ = true;
+  makeCoveredPeers();
+  for (auto& owned : owned_)
+    if (auto* panel = dynamic_cast<Panel*>(owned.get()); panel && panel->peer()) panel->makeCoveredPeers();
 }
 
 // The tab order of a container's children that have peers, lowest first.

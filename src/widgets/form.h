@@ -64,6 +64,10 @@ class Form : public Control {
   void createWindow();
   // Peers were made late inside a container: its tab order takes them in.
   void peersAdded(Control* container);
+  // The first Tab of the run: the controls still waiting under a cover get their
+  // peers, so that Tab goes through the whole tab order from the first screen on,
+  // as it does once a game has uncovered them.
+  void makeTabStopsReady();
 
  protected:
   GtkWidget* makePeer() override;
@@ -84,6 +88,7 @@ class Form : public Control {
   Control* activeControl_{nullptr};
   Control* firstFocus_{nullptr};
   bool shown_{false};
+  bool tabStopsReady_{false};
   GtkWidget* client_{nullptr};
 };
 
