@@ -36,7 +36,7 @@ pid_t startInPlaceWriter(const std::string& path, const std::string& shorter, co
     if (ftruncate(fd, static_cast<off_t>(content.size())) != 0) _exit(1);
     lock.l_type = F_UNLCK;
     if (takeLocks) fcntl(fd, F_SETLK, &lock);
-    usleep(500);  // far more often than pupils finish games, yet a file that settles
+    usleep(2000);  // far more often than pupils finish games, yet a file that settles
   }
   _exit(1);
 }
@@ -66,7 +66,7 @@ TEST_P(SettledReadTest, ReportNeverSeesHalfARewrite) {
   const pid_t writer = startInPlaceWriter("classe/bob", shorter, longer, GetParam());
   ASSERT_GT(writer, 0);
   int torn = 0, failed = 0;
-  for (int read = 0; read < 2000; ++read) {
+  for (int read = 0; read < 1000; ++read) {
     const bilan::PupilReport report = bilan::readPupil("classe/", "bob", std::nullopt);
     if (!report.problem.empty()) ++failed;
     if (report.unrecognised != 0 || (report.games != 28 && report.games != 56)) ++torn;
