@@ -5,7 +5,9 @@
 //      in pairs, one after the other on the same folder, for a pupil's file of a
 //      year (200 games) and of twenty years (4,000 games); the median of the
 //      pairs' ratios;
-//   2. 30 copies of the program, each in a process of its own, saving 30 pupils
+//   2. the memory a pupil's file at the size bound costs: loaded into the window,
+//      then a game recorded (the peak of the process, less its peak before);
+//   3. 30 copies of the program, each in a process of its own, saving 30 pupils
 //      at the same moment: the time from the start signal to the last save, and
 //      the saves that failed with "File locked" (there must be none).
 // Run it in a folder on the disk to measure (the working directory by default):
@@ -23,7 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "app/form1.h"
+#include "engine/game_state.h"
 #include "players/class_folder.h"
+#include "players/file_io.h"
+#include "support/headless.h"
 #include "players/player_text.h"
 #include "widgets/errors.h"
 
@@ -85,7 +91,54 @@ void pairedSaves(const std::string& folder, int games, int pairs) {
   fs::remove(plainPath);
 }
 
+long peakKilobytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long peak = 0;
+  while (status && std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
+  if (status) std::fclose(status);
+  return peak;
+}
+
+// In a child of its own, so that its peak is its own.
+void memoryAtTheBound(const std::string& folder) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    fs::current_path(folder);
+    fs::create_directories("Eleves/TAVEX");
+    std::string content = newPlayerFileContent("3");
+    const std::string line = resultLine("7-1-10", 3, 20, 109, 12) + "\n";
+    // Just under the bound, with room for the game recorded.
+    while (content.size() + 2 * line.size() <= maxPlayerFileBytes) content += line;
+    std::FILE* out = std::fopen("Eleves/TAVEX/gros", "wb");
+    std::fwrite(content.data(), 1, content.size(), out);
+    std::fclose(out);
+    const std::size_t size = content.size();
+    std::string().swap(content);
+    auto form = testing_support::createHeadlessWindow();
+    const long before = peakKilobytes();
+    form->ComboBox1->userSetText("gros");
+    const long loaded = peakKilobytes();
+    score = 12;
+    form->sauveResultat();
+    const long saved = peakKilobytes();
+    const double mib = static_cast<double>(size) / (1 << 20);
+    std::printf("a file of %.1f MiB (%zu lines): peak grew by %.1f MiB loading it (%.2f x its size), "
+                "%.1f MiB with a game recorded (%.2f x)\n",
+                mib, form->ListBox1->count(), (loaded - before) / 1024.0, (loaded - before) / 1024.0 / mib,
+                (saved - before) / 1024.0, (saved - before) / 1024.0 / mib);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("the memory measure failed (status %d)\n", status);
+}
+
 void classAtOnce(const std::string& folder, int copies, int rounds) {
+  std::fflush(stdout);
   for (int pupil = 0; pupil < copies; ++pupil) writeWholeFile(folder, "classe" + std::to_string(pupil), pupilFile(200));
   std::vector<double> totals;
   int locked = 0, failed = 0;
@@ -143,6 +196,7 @@ int main(int argc, char** argv) {
   preparePrivateFolder(folder);
   pairedSaves(folder, 200, pairs);
   pairedSaves(folder, 4000, pairs);
+  memoryAtTheBound(folder);
   classAtOnce(folder, 30, rounds);
   fs::remove_all(folder);
   fs::current_path(previous);
