@@ -47,8 +47,19 @@ class ManyWritersTest : public ::testing::TestWithParam<Setting> {
   // Runs a program to its end: its exit status, or -1.
   static int run(const char* const argv[], bool noLocks) {
     std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    if (noLocks) environment.push_back(std::string("LD_PRELOAD=") + NO_LOCKS_SHIM);
+    bool asanOptions = false;
+    for (char** e = environ; *e; ++e) {
+      environment.emplace_back(*e);
+      // In the sanitizer build the shim comes before the sanitizer's runtime.
+      if (noLocks && environment.back().rfind("ASAN_OPTIONS=", 0) == 0) {
+        environment.back() += ":verify_asan_link_order=0";
+        asanOptions = true;
+      }
+    }
+    if (noLocks) {
+      environment.push_back(std::string("LD_PRELOAD=") + NO_LOCKS_SHIM);
+      if (!asanOptions) environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    }
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
