@@ -359,28 +359,29 @@ class LockEntry {
 
 // The file as it was read: a rename over it is made only while the name still
 // designates exactly that (another writer that takes no lock, or whose lock does
-// not reach this computer, may have written it meanwhile).
-struct FileIdentity {
-  bool exists{false};
-  dev_t device{};
-  ino_t inode{};
-  off_t size{};
-  struct timespec modified {};
-  struct timespec changed {};
-};
-
-FileIdentity identityOf(const struct stat& info) {
-  return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-}
-
-bool sameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool unchanged(int folder, const std::string& name, const FileIdentity& read) {
+// not reach this computer, may have written it meanwhile). The same file, the same
+// size, the same bytes: times are no proof (clocks differ, and some tools fake
+// them), and the bytes are in the cache.
+bool unchanged(int folder, const std::string& name, const struct stat* read, std::optional<std::string_view> bytes) {
   struct stat now;
-  if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !read.exists;
-  const FileIdentity current = identityOf(now);
-  return read.exists && current.device == read.device && current.inode == read.inode && current.size == read.size &&
-         sameTime(current.modified, read.modified) && sameTime(current.changed, read.changed);
+  if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !read;
+  if (!read || !bytes || now.st_dev != read->st_dev || now.st_ino != read->st_ino ||
+      now.st_size != static_cast<off_t>(bytes->size()))
+    return false;
+  FileDescriptor file(openat(folder, name.c_str(), readFlags));
+  if (file.get() < 0) return false;
+  char chunk[65536];
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t got = pread(file.get(), chunk, sizeof chunk, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return at == bytes->size();
+    if (at + static_cast<std::size_t>(got) > bytes->size() ||
+        std::memcmp(chunk, bytes->data() + at, static_cast<std::size_t>(got)) != 0)
+      return false;
+    at += static_cast<std::size_t>(got);
+  }
 }
 
 // The entry the pupil's name designates: the name itself, or for a symbolic link
@@ -476,7 +477,6 @@ void rewriteFile(const std::string& directory, const std::string& name,
     FileDescriptor old(openLockedForWriting(folder.get(), target, oldInfo, deadline));
     std::optional<std::string_view> current;
     if (old.get() >= 0) current = readWhole(old.get());
-    const FileIdentity readIdentity = old.get() >= 0 ? identityOf(oldInfo) : FileIdentity{};
     const std::string content = make(current);
 
     // A file with other names too stays the one file they all name.
@@ -493,7 +493,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
         int error = writeAll(out.get(), content, 0);
         if (old.get() >= 0) takeOwnerAndMode(out.get(), oldInfo);
         if (error == 0 && fsync(out.get()) != 0) error = errno;
-        if (error == 0 && !unchanged(folder.get(), target, readIdentity)) {
+        if (error == 0 && !unchanged(folder.get(), target, old.get() >= 0 ? &oldInfo : nullptr, current)) {
           // Written meanwhile by a writer this lock did not stop: read it again.
           unlinkat(privateFolder.get(), temporary.c_str(), 0);
           if (std::chrono::steady_clock::now() >= deadline) throw widgets::EInOutError("File locked");
