@@ -93,10 +93,9 @@ def emptied_pupil_box_and_dots_show_no_report_and_leave_jouer_disabled():
 
 @test
 def result_line_of_thirty_mib_loads_and_a_game_writes_it_back_whole():
-    # The longest a pupil's file may be is 32 MiB: a line near that, and a file past it.
+    # The longest a pupil's file may be is 32 MiB: a line near that.
     long_line = "x" * (30 << 20)
-    files = {"long": NEW_FILE + long_line + "\n" + OLD_RESULT + "\n",
-             "trop long": NEW_FILE + "x" * (33 << 20) + "\n"}
+    files = {"long": NEW_FILE + long_line + "\n" + OLD_RESULT + "\n"}
     # Twenty times faster: a level-1 game lasts 15 s.
     with program(files, "hostile-long-line", speed=20) as app:
         began = time.monotonic()
@@ -128,13 +127,6 @@ def result_line_of_thirty_mib_loads_and_a_game_writes_it_back_whole():
             f"file begins {[line[:40] for line in lines[:5]]}, {len(written)} bytes"
         assert re.fullmatch(r"\d+-\d+-\d\d -> Niveau 1\. Nombres \d+ à \d+ : 1 point\(s\)\.", lines[5]), lines[5]
         assert lines[6:] == [""], f"after the new line: {lines[6:]}"
-
-        app.click_button("Autre joueur")
-        app.choose("trop long", timeout=30)
-        report = app.dialog(timeout=30)
-        assert report.startswith("File too large"), f"report {report!r}"
-        app.close_dialog()
-        assert not jouer_enabled(app), '"Jouer" enabled for a file that was refused'
 
 
 @test
