@@ -30,8 +30,10 @@
 #include "players/class_folder.h"
 #include "players/file_io.h"
 #include "support/headless.h"
-#include "players/player_text.h"
-#include "widgets/errors.h"
+#include "rules/dates.h"
+#include "rules/lines.h"
+#include "rules/player_file.h"
+#include "rules/errors.h"
 
 namespace {
 
@@ -157,7 +159,7 @@ void classAtOnce(const std::string& folder, int copies, int rounds) {
           rewriteFile(folder, name, [&](std::optional<std::string_view> current) {
             return mergedPlayerFileContent(3, {}, current, resultLine("7-1-10", 3, 20, 109, round));
           });
-        } catch (const widgets::EInOutError& error) {
+        } catch (const EInOutError& error) {
           _exit(std::string(error.what()) == "File locked" ? 3 : 2);
         }
         _exit(0);

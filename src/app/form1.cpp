@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "players/class_folder.h"
 #include "players/pending_games.h"
+#include "rules/levels.h"
 
 using namespace widgets;
 
@@ -121,7 +122,7 @@ void TForm1::FormCreate(Component&) {
   recordPendingGames();
   seedRandom(static_cast<unsigned>(std::time(nullptr)));
   joueur = "null";
-  Label3->setCaption("Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");
+  Label3->setCaption(levelRulesText());
 }
 
 void TForm1::FormClose(Component&) { sauveResultat(); }

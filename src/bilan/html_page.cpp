@@ -3,9 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "bilan/report_table.h"
+#include "rules/levels.h"
 
 namespace bilan {
 
@@ -26,10 +28,23 @@ std::string htmlEscape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// A level above the last is where passing the last level leaves a pupil: the class
+// chart shows it as "fini".
+constexpr std::int32_t finishedLevel = niveauMax + 1;
+
+// One colour per level, and one for the level after the last.
+constexpr std::array<const char*, 9> levelColours{"#4e79a7", "#76b7b2", "#59a14f", "#edc948", "#f28e2b",
+                                                  "#e15759", "#b07aa1", "#9c755f", "#ff9da7"};
+static_assert(levelColours.size() >= static_cast<std::size_t>(finishedLevel),
+              "the report needs a colour for every level of levelTable and one for the level after the last");
+
+}  // namespace
+
 const char* levelColour(std::int32_t level) {
-  static const char* colours[] = {"#4e79a7", "#76b7b2", "#59a14f", "#edc948", "#f28e2b",
-                                  "#e15759", "#b07aa1", "#9c755f", "#ff9da7"};
-  return level >= 1 && level <= 9 ? colours[level - 1] : "#bab0ac";
+  return level >= niveauMin && level <= finishedLevel ? levelColours[static_cast<std::size_t>(level - 1)]
+                                                       : "#bab0ac";
 }
 
 namespace {
@@ -73,13 +88,13 @@ std::string levelName(std::int32_t level) { return "niveau " + std::to_string(le
 }  // namespace
 
 std::string classChartSvg(const std::vector<PupilReport>& pupils) {
-  // One bar per level 1 to 9 (9: level 8 passed), then the pupils whose level is
-  // another number or none.
+  // One bar per level and one for the last level passed, then the pupils whose
+  // level is another number or none.
   std::map<int, std::size_t> counts;
-  for (int level = 1; level <= 9; ++level) counts[level] = 0;
+  for (int level = niveauMin; level <= finishedLevel; ++level) counts[level] = 0;
   std::size_t others = 0;
   for (const PupilReport& pupil : pupils) {
-    if (pupil.level && *pupil.level >= 1 && *pupil.level <= 9)
+    if (pupil.level && *pupil.level >= niveauMin && *pupil.level <= finishedLevel)
       ++counts[*pupil.level];
     else
       ++others;
@@ -89,7 +104,7 @@ std::string classChartSvg(const std::vector<PupilReport>& pupils) {
   most = std::max(most, others);
 
   const double left = 40, right = 690, top = 20, bottom = 170;
-  const int bars = others > 0 ? 10 : 9;
+  const int bars = others > 0 ? finishedLevel + 1 : finishedLevel;
   const double slot = (right - left) / bars, barWidth = slot * 0.6;
   std::string svg = svgOpen(700, 200, "Nombre d'élèves à chaque niveau");
   svg += line(left, bottom, right, bottom, "stroke=\"#333\"");
@@ -101,14 +116,18 @@ std::string classChartSvg(const std::vector<PupilReport>& pupils) {
     svg += text(x + barWidth / 2, bottom - height - 4, std::to_string(count));
     svg += text(x + barWidth / 2, bottom + 16, label);
   };
-  for (int level = 1; level <= 9; ++level) {
+  for (int level = niveauMin; level <= finishedLevel; ++level) {
     const std::size_t count = counts[level];
+    const bool finished = level == finishedLevel;
     const std::string title = std::to_string(count) + (count > 1 ? " élèves" : " élève") + " au " + levelName(level) +
-                              (level == 9 ? " (niveau 8 réussi)" : "");
-    bar(level - 1, count, levelColour(level), level == 9 ? "9 (fini)" : "Niv. " + std::to_string(level), title);
+                              (finished ? " (" + levelName(niveauMax) + " réussi)" : "");
+    bar(level - niveauMin, count, levelColour(level),
+        finished ? std::to_string(level) + " (fini)" : "Niv. " + std::to_string(level), title);
   }
   if (others > 0)
-    bar(9, others, levelColour(0), "autre", std::to_string(others) + " élève(s) sans niveau de 1 à 9");
+    bar(finishedLevel, others, levelColour(0), "autre",
+        std::to_string(others) + " élève(s) sans niveau de " + std::to_string(niveauMin) + " à " +
+            std::to_string(finishedLevel));
   return svg + "</svg>";
 }
 
@@ -119,7 +138,7 @@ std::string pupilChartSvg(const PupilReport& pupil) {
     svg += text(350, 90, "Aucune partie à montrer", "middle", " fill=\"#555\"");
     return svg + "</svg>";
   }
-  std::int32_t highest = kPassingPoints;
+  std::int32_t highest = passingScore;
   for (const Game& game : pupil.recent) highest = std::max(highest, game.points);
   const int scale = (highest / 5 + 1) * 5;  // room above the highest bar
   auto yOf = [&](double points) { return bottom - (bottom - top) * std::max(0.0, points) / scale; };
@@ -150,10 +169,10 @@ std::string pupilChartSvg(const PupilReport& pupil) {
   }
   svg += line(left, bottom, right, bottom, "stroke=\"#333\"");
   // The bar that passes a level.
-  svg += line(left, yOf(kPassingPoints), right, yOf(kPassingPoints),
+  svg += line(left, yOf(passingScore), right, yOf(passingScore),
               "stroke=\"#222\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
   // A white halo keeps the label readable over the bars.
-  svg += text(right, yOf(kPassingPoints) - 4, "10 points : niveau gagné", "end",
+  svg += text(right, yOf(passingScore) - 4, std::to_string(passingScore) + " points : niveau gagné", "end",
               " font-size=\"11\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
   // The first and last dates under the bars.
   svg += text(left, bottom + 15, frenchDate(pupil.recent.front().date), "start");
@@ -228,7 +247,8 @@ std::string htmlPage(const std::vector<PupilReport>& pupils, const ClassSummary&
 
   page += "<h2>Les parties de chaque élève</h2>\n";
   page += "<p class=\"note\">Points de chaque partie, de la plus ancienne à la plus récente ; la couleur donne le "
-          "niveau joué, le trait pointillé les 10 points qui font passer au niveau suivant.</p>\n";
+          "niveau joué, le trait pointillé les " +
+          std::to_string(passingScore) + " points qui font passer au niveau suivant.</p>\n";
   for (const PupilReport& pupil : pupils) {
     page += "<section class=\"eleve\">\n<h3>" + htmlEscape(pupil.name) + "</h3>\n<p>";
     page += pupil.level ? "Niveau " + std::to_string(*pupil.level) : std::string("Niveau inconnu");

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/levels.h"
+#include "rules/player_file.h"
 
 namespace bilan {
 
@@ -27,10 +29,8 @@ bool parseIsoDate(std::string_view text, Date& date) {
       if (text[j] < '0' || text[j] > '9') return false;
       parts[i] = parts[i] * 10 + (text[j] - '0');
     }
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (parts[0] % 4 == 0 && parts[0] % 100 != 0) || parts[0] % 400 == 0;
   if (parts[0] < 1 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1) return false;
-  if (parts[2] > days[parts[1] - 1] + (parts[1] == 2 && leap ? 1 : 0)) return false;
+  if (parts[2] > daysInMonth(parts[1], parts[0])) return false;
   date = {parts[0], parts[1], parts[2]};
   return true;
 }
@@ -58,41 +58,45 @@ PupilParser::PupilParser(PupilReport& report, std::optional<Date> since, std::fu
     : report_(report), since_(since), onGame_(std::move(onGame)) {}
 
 void PupilParser::line(std::string_view text) {
-  ++lineNumber_;
-  if (lineNumber_ == 1) return;  // "Ton niveau :", which the pupil's program skips too
-  if (lineNumber_ == 2) {
-    std::int32_t level = 0;
-    if (parseLevelLine(text, level)) {
-      report_.level = level;
-    } else {
-      report_.levelText = std::string(text.substr(0, 80));
-      report_.problem = "niveau illisible : la deuxième ligne, « " + report_.levelText + " », n'est pas un nombre";
+  switch (reader_.next(text)) {
+    case PlayerLine::Heading:  // "Ton niveau :", which the pupil's program skips too
+    case PlayerLine::ResultsHeading:
+      return;
+    case PlayerLine::Level: {
+      std::int32_t level = 0;
+      if (parseLevelLine(text, level)) {
+        report_.level = level;
+      } else {
+        report_.levelText = std::string(text.substr(0, 80));
+        report_.problem = "niveau illisible : la deuxième ligne, « " + report_.levelText + " », n'est pas un nombre";
+      }
+      return;
     }
-    return;
+    case PlayerLine::Other:
+      break;
   }
-  if (lineNumber_ == 3 && text == "Tes résultats :") return;
   if (text.empty()) return;  // a blank line holds no game and says nothing wrong
 
   Game game;
   if (!gameFromLine(text, game)) {
     ++report_.unrecognised;
     if (report_.quoted.size() < kQuotedLines)
-      report_.quoted.push_back({lineNumber_, std::string(text.substr(0, 120))});
+      report_.quoted.push_back({reader_.lines(), std::string(text.substr(0, 120))});
     return;
   }
   if (since_ && game.date < *since_) return;
   ++report_.games;
   report_.lastDate = game.date;
   if (report_.games == 1 || game.points > report_.best) report_.best = game.points;
-  if (game.points >= kPassingPoints) ++report_.levelsWon;
+  if (passesLevel(game.points)) ++report_.levelsWon;
   report_.recent.push_back(game);
   if (report_.recent.size() > kChartGames) report_.recent.pop_front();
   if (onGame_) onGame_(game);
 }
 
 void PupilParser::finish() {
-  if (lineNumber_ < 2 && report_.problem.empty())
-    report_.problem = lineNumber_ == 0 ? "fichier vide" : "fichier incomplet : pas de ligne de niveau";
+  if (!reader_.hasLevelLine() && report_.problem.empty())
+    report_.problem = reader_.lines() == 0 ? "fichier vide" : "fichier incomplet : pas de ligne de niveau";
 }
 
 ClassSummary summarise(const std::vector<PupilReport>& pupils) {

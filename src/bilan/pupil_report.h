@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/player_file.h"
+
 namespace bilan {
 
 struct Date {
@@ -38,8 +40,6 @@ struct Game {
 // A result line as the pupil's program writes it; the two-digit year is 2000 + yy.
 bool gameFromLine(std::string_view line, Game& game);
 
-// A game of this many points or more passes the level it was played at.
-constexpr std::int32_t kPassingPoints = 10;
 // Games kept per pupil for the chart (and the average of the last five).
 constexpr std::size_t kChartGames = 60;
 constexpr std::size_t kAverageGames = 5;
@@ -84,7 +84,7 @@ class PupilParser {
   PupilReport& report_;
   std::optional<Date> since_;
   std::function<void(const Game&)> onGame_;
-  std::size_t lineNumber_{0};
+  PlayerFileReader reader_;  // counts the lines, from 1 as an editor does
 };
 
 // The class as a whole, for the last row of the table.

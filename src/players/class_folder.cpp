@@ -26,7 +26,7 @@
 #include "players/existence.h"
 #include "players/file_descriptor.h"
 #include "players/file_io.h"
-#include "widgets/errors.h"
+#include "rules/errors.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int lockBytes(int fd, off_t start, off_t length, int waitMilliseconds) {
 void takeLock(int fd, off_t start, off_t length) {
   const int error = lockBytes(fd, start, length, lockWaitMilliseconds);
   if (error == 0 || locksUnsupported(error)) return;
-  if (error == EAGAIN) throw widgets::EInOutError("File locked");
+  if (error == EAGAIN) throw EInOutError("File locked");
   failWithFileError(error);
 }
 
@@ -307,7 +307,7 @@ class LockEntry {
         removeStaleEntry(privateFolder, entry_, holder);
         continue;
       }
-      if (now >= deadline) throw widgets::EInOutError("File locked");
+      if (now >= deadline) throw EInOutError("File locked");
       std::this_thread::sleep_for(std::chrono::microseconds(100 + pauses() % 900));
     }
   }
@@ -413,7 +413,7 @@ int openLockedForWriting(int folder, const std::string& name, struct stat& info,
     requireRegularFile(file.get(), info);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const int error = lockBytes(file.get(), 0, 0, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
-    if (error == EAGAIN) throw widgets::EInOutError("File locked");
+    if (error == EAGAIN) throw EInOutError("File locked");
     if (error != 0 && !locksUnsupported(error)) failWithFileError(error);
     struct stat there;
     if (fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == info.st_dev &&
@@ -496,7 +496,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
         if (error == 0 && !unchanged(folder.get(), target, old.get() >= 0 ? &oldInfo : nullptr, current)) {
           // Written meanwhile by a writer this lock did not stop: read it again.
           unlinkat(privateFolder.get(), temporary.c_str(), 0);
-          if (std::chrono::steady_clock::now() >= deadline) throw widgets::EInOutError("File locked");
+          if (std::chrono::steady_clock::now() >= deadline) throw EInOutError("File locked");
           continue;
         }
         if (error == 0 && renameat(privateFolder.get(), temporary.c_str(), folder.get(), target.c_str()) == 0) {
@@ -516,7 +516,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
     }
     // No file yet: made in the class folder itself, if it takes new files.
     if (createInPlace(folder.get(), target, content)) return;
-    if (std::chrono::steady_clock::now() >= deadline) throw widgets::EInOutError("File locked");
+    if (std::chrono::steady_clock::now() >= deadline) throw EInOutError("File locked");
   }
 }
 

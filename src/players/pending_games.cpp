@@ -18,8 +18,10 @@
 
 #include "players/class_folder.h"
 #include "players/file_descriptor.h"
-#include "players/player_text.h"
-#include "widgets/errors.h"
+#include "rules/dates.h"
+#include "rules/lines.h"
+#include "rules/player_file.h"
+#include "rules/errors.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ std::optional<PendingGame> loadFromStateFolder(int fd) {
 bool record(const PendingGame& game) {
   try {
     rewriteFile(game.folder, game.name, [&game](std::optional<std::string_view> current) -> std::string {
-      if (!current) throw widgets::EInOutError("File not found");
+      if (!current) throw EInOutError("File not found");
       return mergedPlayerFileContent(game.level, {}, current, game.resultLine);
     });
     return true;

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "bilan/class_folder.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/lines.h"
+#include "rules/player_file.h"
 #include "support/headless.h"
 
 namespace {

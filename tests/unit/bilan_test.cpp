@@ -18,7 +18,8 @@
 #include "bilan/html_page.h"
 #include "bilan/pupil_report.h"
 #include "bilan/report_table.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "support/headless.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "players_support.h"
 
 namespace {

@@ -15,7 +15,9 @@
 #include <set>
 
 #include "players/class_folder.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/lines.h"
+#include "rules/player_file.h"
 #include "players_support.h"
 #include "support/headless.h"
 

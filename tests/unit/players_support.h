@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "players/pending_games.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "test_support.h"
 #include "widgets/dispatch.h"
 

@@ -15,8 +15,10 @@
 
 #include "players/class_folder.h"
 #include "players/file_io.h"
-#include "players/player_text.h"
-#include "widgets/errors.h"
+#include "rules/dates.h"
+#include "rules/lines.h"
+#include "rules/player_file.h"
+#include "rules/errors.h"
 
 namespace {
 std::string load(const std::string& directory, const std::string& name) {
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
         });
         loaded = load(directory, name);
         waiting.pop_front();
-      } catch (const widgets::EInOutError& error) {
+      } catch (const EInOutError& error) {
         std::fprintf(stderr, "copy %d, %zu game(s) waiting: %s\n", copy, waiting.size(), error.what());
         ++failures;
         return;

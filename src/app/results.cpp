@@ -5,18 +5,19 @@
 #include "players/existence.h"
 #include "players/class_folder.h"
 #include "players/pending_games.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/errors.h"
+#include "rules/levels.h"
+#include "rules/player_file.h"
 #include "widgets/dispatch.h"
-#include "widgets/errors.h"
 
-using widgets::intToStr;
 
 void TForm1::sauveResultat() {
   // Games whose save failed earlier wait for a save point that can write them.
   recordPendingGames();
   if (score == 0) return;
   const std::int32_t niveauJoue = niveau;
-  if (score > 9) niveau += 1;
+  if (passesLevel(score)) niveau += 1;
   const std::string nouvelle = resultLine(todayResultDate(), niveauJoue, nmin, nmax, score);
   // A failed save is reported here and its game kept for later, so that whoever
   // asked for the save (the end panel, the menu, closing the window) goes on as
@@ -25,7 +26,7 @@ void TForm1::sauveResultat() {
     niveau = niveauJoue;  // neither written nor kept: the game stays as it was, to be saved again
     return;
   }
-  if (score > 9)
+  if (passesLevel(score))
     Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
   else
     Label4->setCaption("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
@@ -41,7 +42,7 @@ void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
       rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
         return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
       });
-    } catch (const widgets::EInOutError&) {
+    } catch (const EInOutError&) {
       // Kept in the user's own state folder until a later save, or the next start,
       // can write it: no other save writes this game.
       keepPendingGame({dossier, nom, niveau, resultat});
