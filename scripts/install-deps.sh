@@ -31,6 +31,8 @@ test_packages=(
   xvfb xauth xdotool imagemagick dbus dbus-x11
   at-spi2-core libatk-adaptor libgail-common python3-pyatspi python3-xlib
   faketime libfaketime locales time
+  # many writers on one pupil through a FUSE mount, whose locks the plain folder beside it does not see
+  bindfs fuse3
   man-db desktop-file-utils appstream lintian
   python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common
   chromium

@@ -6,6 +6,7 @@
 #include "engine/game_state.h"
 #include "engine/random.h"
 #include "players/class_folder.h"
+#include "players/pending_games.h"
 #include "rules/levels.h"
 
 using namespace widgets;
@@ -64,6 +65,8 @@ TForm1::TForm1() : Form("Form1") {
 void TForm1::FormCreate(Component&) {
   Toutdebut();
   preparePrivateFolder(dossier);
+  // Games that an earlier run could not save, kept in the user's state folder.
+  recordPendingGames();
   seedRandom(static_cast<unsigned>(std::time(nullptr)));
   joueur = "null";
   Label3->setCaption(levelRulesText());

@@ -1,54 +1,35 @@
 // Recording a finished game and deciding the level.
-#include <exception>
 
 #include "app/form1.h"
 #include "engine/game_state.h"
 #include "players/existence.h"
 #include "players/class_folder.h"
+#include "players/pending_games.h"
 #include "rules/dates.h"
 #include "rules/errors.h"
 #include "rules/levels.h"
 #include "rules/player_file.h"
+#include "widgets/dispatch.h"
 
-
-namespace {
-
-// A game is decided once. If its record fails before reaching the file, the raise
-// is taken back, so that a retry (the window closing, a menu command) raises once
-// and not twice; once the game is in the file it counts as recorded, whatever
-// fails after, and no retry writes it again.
-class Decision {
- public:
-  explicit Decision(std::int32_t levelPlayed) : levelPlayed_(levelPlayed) {}
-  ~Decision() {
-    if (std::uncaught_exceptions() <= exceptionsAtStart_) return;
-    if (dejaSauve == 1)
-      score = 0;
-    else
-      niveau = levelPlayed_;
-  }
-  Decision(const Decision&) = delete;
-  Decision& operator=(const Decision&) = delete;
-
- private:
-  std::int32_t levelPlayed_;
-  int exceptionsAtStart_{std::uncaught_exceptions()};
-};
-
-}  // namespace
 
 void TForm1::sauveResultat() {
+  // Games whose save failed earlier wait for a save point that can write them.
+  recordPendingGames();
   if (score == 0) return;
   const std::int32_t levelPlayed = niveau;
-  Decision decision(levelPlayed);
-  if (passesLevel(score)) {
-    niveau += 1;
-    enregistrer(joueur, resultLine(todayResultDate(), levelPlayed, nmin, nmax, score));
-    Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
-  } else {
-    enregistrer(joueur, resultLine(todayResultDate(), levelPlayed, nmin, nmax, score));
-    Label4->setCaption("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
+  if (passesLevel(score)) niveau += 1;
+  const std::string line = resultLine(todayResultDate(), levelPlayed, nmin, nmax, score);
+  // A failed save is reported here and its game kept for later, so that whoever
+  // asked for the save (the end panel, the menu, closing the window) goes on as
+  // asked: a pupil is never held on a screen by a disk or a lock.
+  if (!widgets::dispatch([&] { enregistrer(joueur, line); }) && dejaSauve != 1) {
+    niveau = levelPlayed;  // neither written nor kept: the game stays as it was, to be saved again
+    return;
   }
+  if (passesLevel(score))
+    Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
+  else
+    Label4->setCaption("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
   Label4->setLeft((Fini->width() - Label4->width()) / 2);
   score = 0;
 }
@@ -57,9 +38,17 @@ void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
   if (score != 0 && joueur != "null" && dejaSauve != 1 && isPlainFileName(nom)) {
     // Under the pupil's lock, against the file as it is now: another copy of the
     // program may have recorded games of this pupil since it was loaded here.
-    rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
-      return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
-    });
+    try {
+      rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
+        return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
+      });
+    } catch (const EInOutError&) {
+      // Kept in the user's own state folder until a later save, or the next start,
+      // can write it: no other save writes this game.
+      keepPendingGame({dossier, nom, niveau, resultat});
+      dejaSauve = 1;
+      throw;
+    }
     // The game is in the file: from here on it is never written again.
     dejaSauve = 1;
     // Reload the pupil just written. The combo box may show something else (it reads

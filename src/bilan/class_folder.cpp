@@ -87,24 +87,16 @@ PupilReport readPupil(const std::string& directory, const std::string& name, std
     return report;
   }
 
-  // One pass over the open file: a rewrite by the pupil's program renames a new
-  // file over this one, and the open one stays the old file, whole.
+  // The open file stays the old one, whole, when the pupils' program renames a new
+  // file over it; one rewritten in place (a folder closed to new files) is read
+  // between two writes.
+  std::string bytes;
+  if (const int error = readSettledFile(file.get(), bytes, maxBytes); error != 0)
+    return failedWhileReading(name, error == EFBIG ? tooLarge : "lecture interrompue : " + readFailureText(error));
   PupilParser parser(report, since, onGame);
   LineSplitter splitter;
   auto take = [&parser](std::string_view line) { parser.line(line); };
-  char buffer[65536];
-  std::uint64_t total = 0;
-  for (;;) {
-    const ssize_t got = read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return failedWhileReading(name, "lecture interrompue : " + readFailureText(errno));
-    }
-    if (got == 0) break;
-    total += static_cast<std::uint64_t>(got);
-    if (total > maxBytes) return failedWhileReading(name, tooLarge);  // it grew while being read
-    splitter.feed(std::string_view(buffer, static_cast<std::size_t>(got)), take);
-  }
+  splitter.feed(bytes, take);
   splitter.finish(take);
   parser.finish();
   return report;

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "bilan/pupil_report.h"
+#include "players/file_io.h"
 
 namespace bilan {
 
-// A pupil's file is a few kilobytes a year; anything past this is not one.
-constexpr std::uint64_t kMaxPupilFileBytes = 32u << 20;
+// A pupil's file is a few kilobytes a year; anything past this is not one. The
+// pupils' program refuses the same files.
+constexpr std::uint64_t kMaxPupilFileBytes = maxPlayerFileBytes;
 
 // The pupils of a folder (its entries that are not directories), in the order of
 // the entry screen: letter case ignored, by the collation of the current locale.

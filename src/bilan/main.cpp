@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bilan/class_folder.h"
+#include "players/class_folder.h"
 #include "bilan/csv.h"
 #include "bilan/html_page.h"
 #include "bilan/output_file.h"
@@ -155,6 +156,13 @@ int run(int argc, char** argv) {
     std::cerr << "zedix-bilan : dossier de la classe illisible : « " << folder << " » (" << g_strerror(errno) << ")\n";
     return kFailure;
   }
+  // Said once: whatever the report shows, the teacher should know which copies of
+  // the pupils' program may share this folder safely.
+  if (const char* limit = lockSharingLimit(folder))
+    std::cerr << "zedix-bilan : remarque : le dossier de la classe est sur un système de fichiers (" << limit
+              << ") dont les verrous ne passent pas d'un ordinateur à l'autre ; les élèves peuvent y jouer "
+                 "depuis plusieurs ordinateurs avec cette version de Zedix, qui pose ses propres verrous, "
+                 "mais pas avec une version plus ancienne.\n";
   // A file left there would be taken for a pupil by the pupils' program.
   for (const std::string& path : outputs)
     if (path != "-" && insideFolder(path, folderInfo))

@@ -3,14 +3,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #include <memory>
+#include <random>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -147,6 +155,7 @@ std::string_view readWhole(int fd) {
     }
     if (got == 0) return {block.get(), size};
     size += static_cast<std::size_t>(got);
+    if (size > maxPlayerFileBytes) failWithFileError(EFBIG);  // it grew while being read
   }
 }
 
@@ -177,16 +186,6 @@ void writeInPlace(int fd, const std::string& content, std::string_view old) {
   failWithFileError(error);
 }
 
-// The existing file opened for writing in place; with no file to write over (or
-// only a symbolic link) the directory's refusal is the error.
-FileDescriptor openInPlace(int folder, const std::string& name, int refusal) {
-  FileDescriptor file(openat(folder, name.c_str(), writeFlags));
-  if (file.get() < 0) failWithFileError(errno == ENOENT || errno == ELOOP ? refusal : errno);
-  struct stat info;
-  requireRegularFile(file.get(), info);
-  return file;
-}
-
 // A new temporary file in the private sub-folder, made like any new file (0666
 // less the umask). Its name is unique among the copies by the O_EXCL creation.
 int createTemporary(int privateFolder, std::string& name) {
@@ -207,15 +206,240 @@ void takeOwnerAndMode(int fd, const struct stat& old) {
   bestEffort(fchmod(fd, old.st_mode & 07777));
 }
 
-// The directory refuses new files: no lock file can be made, and no copy can rename
-// into it either, so every writer rewrites in place and the pupil's file itself
-// carries the lock.
-void rewriteInPlaceOnly(int folder, const std::string& name,
-                        const std::function<std::string(std::optional<std::string_view>)>& make, int refusal) {
-  FileDescriptor file = openInPlace(folder, name, refusal);
-  takeLock(file.get(), 0, 0);
-  const std::string_view old = readWhole(file.get());
-  writeInPlace(file.get(), make(old), old);
+// --- The lock entry -------------------------------------------------------------
+//
+// A lock that a network folder keeps between computers whatever its lock service
+// does: a file made with O_CREAT|O_EXCL in the private sub-folder (atomic on NFS v3
+// and later, SMB and SFTP), one per pupil, held for the rewrite. It says who holds
+// it (computer, process, time, and a random tag that tells two holders apart). One
+// left by a writer that died is taken over: at once when it names a process of
+// this computer that is gone, otherwise once it has stood unchanged for
+// staleLockEntryMilliseconds by this copy's own clock (no two computers' clocks
+// are compared). A rewrite holds it for milliseconds.
+
+constexpr int staleLockEntryMilliseconds = 2000;
+
+std::string lockEntryName(const std::string& name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : name) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return lockEntryPrefix + std::string(text);
+}
+
+std::string hostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "?";
+  return name;
+}
+
+std::string randomTag() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+// What an entry holds, up to a size that no entry of ours exceeds; empty when it
+// cannot be read (gone, or not yet written by its maker).
+std::string readLockEntry(int privateFolder, const std::string& entry) {
+  FileDescriptor fd(openat(privateFolder, entry.c_str(), readFlags));
+  if (fd.get() < 0) return {};
+  char text[512];
+  const ssize_t got = pread(fd.get(), text, sizeof text, 0);
+  return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : std::string();
+}
+
+// Whether the entry names a process of this computer that no longer runs.
+bool heldByDeadProcess(const std::string& content, const std::string& host) {
+  const std::size_t space = content.find(' ');
+  if (space == std::string::npos || content.compare(0, space, host) != 0) return false;
+  const long pid = std::strtol(content.c_str() + space + 1, nullptr, 10);
+  return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes a stale entry, unless another copy took it over meanwhile: the entry is
+// moved aside and read there, and put back when it is no longer the stale one.
+void removeStaleEntry(int privateFolder, const std::string& entry, const std::string& stale) {
+  const std::string aside = lockEntryPrefix + std::string("perime.") + randomTag();
+  if (renameat(privateFolder, entry.c_str(), privateFolder, aside.c_str()) != 0) return;
+  if (readLockEntry(privateFolder, aside) != stale) bestEffort(linkat(privateFolder, aside.c_str(), privateFolder, entry.c_str(), 0));
+  unlinkat(privateFolder, aside.c_str(), 0);
+}
+
+// The lock entry of one pupil, held from its creation to the end of the scope.
+class LockEntry {
+ public:
+  // Takes the entry, waiting until the deadline for another copy to let it go.
+  // False when it cannot be made here at all (a private sub-folder that this
+  // account may not write in): the rewrite then rests on the other guards. Raises
+  // "File locked" at the deadline.
+  bool take(int privateFolder, const std::string& name, std::chrono::steady_clock::time_point deadline) {
+    const std::string host = hostName();
+    entry_ = lockEntryName(name);
+    content_ = host + " " + std::to_string(getpid()) + " " + std::to_string(std::time(nullptr)) + " " + randomTag() + "\n";
+    std::string seen;
+    auto seenSince = std::chrono::steady_clock::now();
+    // Short pauses of random length: a copy that has just let go and saves again
+    // at once does not keep the entry from the others.
+    static std::minstd_rand pauses{std::random_device{}()};
+    for (;;) {
+      const int error = create(privateFolder);
+      if (error == 0) {
+        folder_ = privateFolder;
+        return true;
+      }
+      if (refusedByDirectory(error) || error == EROFS) return false;
+      // Its own temporary cleared by a copy starting up meanwhile: made again.
+      if (error == ENOENT && std::chrono::steady_clock::now() < deadline) continue;
+      if (error != EEXIST) failWithFileError(error);
+      const std::string holder = readLockEntry(privateFolder, entry_);
+      const auto now = std::chrono::steady_clock::now();
+      if (holder != seen) {
+        seen = holder;
+        seenSince = now;
+      }
+      if (heldByDeadProcess(holder, host) ||
+          now - seenSince >= std::chrono::milliseconds(staleLockEntryMilliseconds)) {
+        removeStaleEntry(privateFolder, entry_, holder);
+        continue;
+      }
+      if (now >= deadline) throw EInOutError("File locked");
+      std::this_thread::sleep_for(std::chrono::microseconds(100 + pauses() % 900));
+    }
+  }
+
+  // Makes the entry with its content in one step where the file system has hard
+  // links: written under a name of its own, then linked to the entry's name (as
+  // atomic as O_EXCL, also over NFS), so that no copy ever finds it empty, even
+  // one that was killed while making it. Elsewhere made with O_CREAT|O_EXCL, then
+  // written. 0, EEXIST while another copy holds it, or the error.
+  int create(int privateFolder) {
+    if (useLinks_) {
+      // A temporary like the others, cleared at start-up if a crash leaves it.
+      const std::string own = temporaryPrefix + std::string("prise.") + randomTag();
+      FileDescriptor fd(openat(privateFolder, own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (fd.get() < 0) return errno;
+      int error = writeAll(fd.get(), content_, 0);
+      if (error == 0 && linkat(privateFolder, own.c_str(), privateFolder, entry_.c_str(), 0) != 0) {
+        error = errno;
+        // A link made on a server whose answer was lost: the entry is ours all the same.
+        struct stat info;
+        if (error == EEXIST && fstat(fd.get(), &info) == 0 && info.st_nlink == 2) error = 0;
+      }
+      unlinkat(privateFolder, own.c_str(), 0);
+      if (error != EPERM && error != ENOSYS && error != EOPNOTSUPP && error != EMLINK) return error;
+      useLinks_ = false;  // no hard links here
+    }
+    const int fd = openat(privateFolder, entry_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    const int error = writeAll(fd, content_, 0);
+    close(fd);
+    if (error != 0) unlinkat(privateFolder, entry_.c_str(), 0);
+    return error;
+  }
+
+  // Lets go of the entry, if it is still this copy's: one that waited too long
+  // for it may have taken it over.
+  ~LockEntry() {
+    if (folder_ >= 0 && readLockEntry(folder_, entry_) == content_) unlinkat(folder_, entry_.c_str(), 0);
+  }
+
+ private:
+  int folder_{-1};
+  bool useLinks_{true};
+  std::string entry_;
+  std::string content_;
+};
+
+// --- The rewrite ----------------------------------------------------------------
+
+// The file as it was read: a rename over it is made only while the name still
+// designates exactly that (another writer that takes no lock, or whose lock does
+// not reach this computer, may have written it meanwhile). The same file, the same
+// size, the same bytes: times are no proof (clocks differ, and some tools fake
+// them), and the bytes are in the cache.
+bool unchanged(int folder, const std::string& name, const struct stat* read, std::optional<std::string_view> bytes) {
+  struct stat now;
+  if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !read;
+  if (!read || !bytes || now.st_dev != read->st_dev || now.st_ino != read->st_ino ||
+      now.st_size != static_cast<off_t>(bytes->size()))
+    return false;
+  FileDescriptor file(openat(folder, name.c_str(), readFlags));
+  if (file.get() < 0) return false;
+  char chunk[65536];
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t got = pread(file.get(), chunk, sizeof chunk, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return at == bytes->size();
+    if (at + static_cast<std::size_t>(got) > bytes->size() ||
+        std::memcmp(chunk, bytes->data() + at, static_cast<std::size_t>(got)) != 0)
+      return false;
+    at += static_cast<std::size_t>(got);
+  }
+}
+
+// The entry the pupil's name designates: the name itself, or for a symbolic link
+// to another file of the class folder, that file's name (a link out of the folder
+// is refused, as when reading). A dangling link is replaced by the new file.
+std::string targetEntry(const std::string& directory, int folder, const std::string& name) {
+  struct stat info;
+  if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) return name;
+  const std::string reached = entryReachedByLink(directory, name, folder);
+  if (!reached.empty()) return reached;
+  if (errno == ENOENT) return name;
+  failWithFileError(errno);
+}
+
+// The pupil's file opened for writing, under its own record lock: a copy that
+// rewrites it in place takes that one. The name must still lead to the file once
+// the lock is had (a rename may have put a new file there meanwhile). -1 with
+// errno ENOENT when there is no file.
+int openLockedForWriting(int folder, const std::string& name, struct stat& info,
+                         std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    FileDescriptor file(openat(folder, name.c_str(), writeFlags));
+    if (file.get() < 0) {
+      // A name that is now a link: the link was put there since the name was resolved.
+      if (errno == ELOOP) failWithFileError(EACCES);
+      if (errno == ENOENT) return -1;
+      failWithFileError(errno);
+    }
+    requireRegularFile(file.get(), info);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int error = lockBytes(file.get(), 0, 0, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (error == EAGAIN) throw EInOutError("File locked");
+    if (error != 0 && !locksUnsupported(error)) failWithFileError(error);
+    struct stat there;
+    if (fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == info.st_dev &&
+        there.st_ino == info.st_ino) {
+      if (fstat(file.get(), &info) != 0) failWithFileError(errno);  // as it is now that it is ours
+      return file.release();
+    }
+  }
+}
+
+// A new file made in the class folder itself, where the private sub-folder cannot
+// take it (a ".zedix" that is a pupil there, or one this account may not write
+// in): under its own lock from its creation. False when another copy made the file
+// first: it is then read and merged like any other.
+bool createInPlace(int folder, const std::string& name, const std::string& content) {
+  FileDescriptor file(openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (file.get() < 0) {
+    if (errno == EEXIST) return false;
+    failWithFileError(errno);
+  }
+  bestEffort(lockBytes(file.get(), 0, 0, 0));
+  int error = writeAll(file.get(), content, 0);
+  if (error == 0 && fsync(file.get()) != 0) error = errno;
+  if (error == 0) return true;
+  unlinkat(folder, name.c_str(), 0);  // nothing of it was ever a pupil's file
+  failWithFileError(error);
 }
 
 }  // namespace
@@ -225,54 +449,75 @@ void rewriteFile(const std::string& directory, const std::string& name,
   if (!isPlainFileName(name)) failWithFileError(ENOENT);
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) failWithFileError(errno);
+  const std::string target = targetEntry(directory, folder.get(), name);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
+
+  // The private sub-folder, when there is one this account may use. Without it (a
+  // folder closed to new files, a ".zedix" that is not a folder, one made by another
+  // account) every writer rewrites in place, under the pupil's file's own lock.
   FileDescriptor privateFolder(openPrivateFolder(folder.get()));
-  if (privateFolder.get() < 0) {
-    const int refusal = errno;
-    if (!refusedByDirectory(refusal)) failWithFileError(refusal);
-    rewriteInPlaceOnly(folder.get(), name, make, refusal);
-    return;
-  }
+  int privateError = privateFolder.get() < 0 ? errno : 0;
+  if (privateError != 0 && !refusedByDirectory(privateError) && privateError != ENOTDIR && privateError != ELOOP)
+    failWithFileError(privateError);
   // Held until the new file is in place: closed after the files below.
-  FileDescriptor lock(openLockFile(privateFolder.get()));
-  if (lock.get() < 0) failWithFileError(errno);
-  takeLock(lock.get(), lockByteOf(name), 1);
-
-  // What the file holds now: another copy may have written it since it was loaded.
-  std::optional<std::string_view> current;
-  struct stat oldInfo {};
-  FileDescriptor old(openat(folder.get(), name.c_str(), readFlags));
-  if (old.get() >= 0) {
-    requireRegularFile(old.get(), oldInfo);
-    current = readWhole(old.get());
-  } else if (errno != ENOENT && errno != ELOOP) {
-    failWithFileError(errno);
+  FileDescriptor lock;
+  LockEntry entry;
+  if (privateError == 0) {
+    lock = FileDescriptor(openLockFile(privateFolder.get()));
+    if (lock.get() >= 0)
+      takeLock(lock.get(), lockByteOf(target), 1);
+    else if (!refusedByDirectory(errno) && errno != EROFS)
+      failWithFileError(errno);
+    entry.take(privateFolder.get(), target, deadline);
   }
-  const std::string content = make(current);
 
-  std::string temporary;
-  FileDescriptor out(createTemporary(privateFolder.get(), temporary));
-  int refusal = 0;
-  if (out.get() < 0) {
-    refusal = errno;
-    if (!refusedByDirectory(refusal)) failWithFileError(refusal);
-  } else {
-    int error = writeAll(out.get(), content, 0);
-    if (old.get() >= 0) takeOwnerAndMode(out.get(), oldInfo);
-    if (error == 0 && fsync(out.get()) != 0) error = errno;
-    if (error == 0 && renameat(privateFolder.get(), temporary.c_str(), folder.get(), name.c_str()) == 0) {
-      // The rename on disk too; a file system that cannot sync a directory has it all the same.
-      bestEffort(fsync(folder.get()));
+  for (;;) {
+    // What the file holds now: another copy may have written it since it was loaded.
+    struct stat oldInfo {};
+    FileDescriptor old(openLockedForWriting(folder.get(), target, oldInfo, deadline));
+    std::optional<std::string_view> current;
+    if (old.get() >= 0) current = readWhole(old.get());
+    const std::string content = make(current);
+
+    // A file with other names too stays the one file they all name.
+    if (old.get() >= 0 && oldInfo.st_nlink > 1) {
+      writeInPlace(old.get(), content, *current);
       return;
     }
-    if (error == 0) error = errno;
-    unlinkat(privateFolder.get(), temporary.c_str(), 0);
-    // The private sub-folder took the file, the class folder refuses the rename.
-    if (!refusedByDirectory(error)) failWithFileError(error);
-    refusal = error;
+    if (privateError == 0) {
+      std::string temporary;
+      FileDescriptor out(createTemporary(privateFolder.get(), temporary));
+      if (out.get() < 0) {
+        if (!refusedByDirectory(errno)) failWithFileError(errno);
+      } else {
+        int error = writeAll(out.get(), content, 0);
+        if (old.get() >= 0) takeOwnerAndMode(out.get(), oldInfo);
+        if (error == 0 && fsync(out.get()) != 0) error = errno;
+        if (error == 0 && !unchanged(folder.get(), target, old.get() >= 0 ? &oldInfo : nullptr, current)) {
+          // Written meanwhile by a writer this lock did not stop: read it again.
+          unlinkat(privateFolder.get(), temporary.c_str(), 0);
+          if (std::chrono::steady_clock::now() >= deadline) throw EInOutError("File locked");
+          continue;
+        }
+        if (error == 0 && renameat(privateFolder.get(), temporary.c_str(), folder.get(), target.c_str()) == 0) {
+          // The rename on disk too; a file system that cannot sync a directory has it all the same.
+          bestEffort(fsync(folder.get()));
+          return;
+        }
+        if (error == 0) error = errno;
+        unlinkat(privateFolder.get(), temporary.c_str(), 0);
+        // The private sub-folder took the file, the class folder refuses the rename.
+        if (!refusedByDirectory(error)) failWithFileError(error);
+      }
+    }
+    if (old.get() >= 0) {
+      writeInPlace(old.get(), content, *current);
+      return;
+    }
+    // No file yet: made in the class folder itself, if it takes new files.
+    if (createInPlace(folder.get(), target, content)) return;
+    if (std::chrono::steady_clock::now() >= deadline) throw EInOutError("File locked");
   }
-  if (!current) failWithFileError(refusal);
-  FileDescriptor file = openInPlace(folder.get(), name, refusal);
-  writeInPlace(file.get(), content, *current);
 }
 
 void writeWholeFile(const std::string& directory, const std::string& name, const std::string& content) {
@@ -287,15 +532,67 @@ void preparePrivateFolder(const std::string& directory) {
   FileDescriptor lock(openat(privateFolder.get(), lockFileName, writeFlags));
   if (lock.get() < 0) return;
   // Temporaries are made only under a pupil's lock. With the whole lock file ours
-  // no copy is writing, so any temporary there was left by a crash. When another
-  // copy is writing, start-up does not wait: the next start clears them.
-  if (lockBytes(lock.get(), 0, 0, 0) != 0) return;
-  DIR* listing = fdopendir(fcntl(privateFolder.get(), F_DUPFD_CLOEXEC, 0));
-  if (!listing) return;
-  std::vector<std::string> stale;
-  const std::size_t prefixLength = std::strlen(temporaryPrefix);
-  while (const dirent* entry = readdir(listing))
-    if (std::strncmp(entry->d_name, temporaryPrefix, prefixLength) == 0) stale.emplace_back(entry->d_name);
-  closedir(listing);
+  // no copy of this computer is writing; when another copy is writing, start-up
+  // does not wait: the next start clears them.
+  const int locked = lockBytes(lock.get(), 0, 0, 0);
+  if (locked != 0 && !locksUnsupported(locked)) return;
+  auto namesWith = [&](const char* prefix) {
+    std::vector<std::string> names;
+    DIR* listing = fdopendir(fcntl(privateFolder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!listing) return names;
+    rewinddir(listing);  // the copy shares its place with the folder's descriptor: listed before
+    const std::size_t prefixLength = std::strlen(prefix);
+    while (const dirent* entry = readdir(listing))
+      if (std::strncmp(entry->d_name, prefix, prefixLength) == 0) names.emplace_back(entry->d_name);
+    closedir(listing);
+    return names;
+  };
+  // A writer makes its lock entry before its temporary and removes it after: with
+  // no entry left once the temporaries are listed, every one listed is a crash's.
+  // This holds for writers on other computers too, whose record locks may not
+  // reach this one.
+  // Lock entries of this computer's writers that died go first.
+  const std::string host = hostName();
+  for (const std::string& entry : namesWith(lockEntryPrefix)) {
+    const std::string holder = readLockEntry(privateFolder.get(), entry);
+    if (heldByDeadProcess(holder, host)) removeStaleEntry(privateFolder.get(), entry, holder);
+  }
+  const std::vector<std::string> stale = namesWith(temporaryPrefix);
+  if (stale.empty() || !namesWith(lockEntryPrefix).empty()) return;
   for (const std::string& name : stale) unlinkat(privateFolder.get(), name.c_str(), 0);
+}
+
+const char* lockSharingLimit(const std::string& directory) {
+  constexpr long fuseMagic = 0x65735546, nfsMagic = 0x6969;
+  struct statfs info;
+  if (statfs(directory.c_str(), &info) != 0) return nullptr;
+  if (info.f_type == fuseMagic) return "FUSE";
+  if (info.f_type != nfsMagic) return nullptr;
+  // The mount the folder is on: the one with the longest mount point above it.
+  char* resolved = realpath(directory.c_str(), nullptr);
+  if (!resolved) return nullptr;
+  const std::string path = std::string(resolved) + "/";
+  free(resolved);
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line, bestOptions;
+  std::size_t bestLength = 0;
+  while (std::getline(mounts, line)) {
+    // id parent major:minor root mount-point options [optional...] - type source super-options
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point, options, field;
+    fields >> id >> parent >> device >> root >> point >> options;
+    while (fields >> field && field != "-") {
+    }
+    std::string type, source, superOptions;
+    fields >> type >> source >> superOptions;
+    const std::string prefix = point == "/" ? "/" : point + "/";
+    if (type.rfind("nfs", 0) == 0 && path.rfind(prefix, 0) == 0 && prefix.size() >= bestLength) {
+      bestLength = prefix.size();
+      bestOptions = "," + options + "," + superOptions + ",";
+    }
+  }
+  const bool noLocks = bestOptions.find(",nolock,") != std::string::npos ||
+                       bestOptions.find(",local_lock=all,") != std::string::npos ||
+                       bestOptions.find(",local_lock=posix,") != std::string::npos;
+  return noLocks ? "NFS nolock" : nullptr;
 }

@@ -20,19 +20,36 @@ inline constexpr const char* lockFileName = "verrou";
 // Temporary files in the private sub-folder are named by this prefix.
 inline constexpr const char* temporaryPrefix = "ecriture.";
 
+// The lock entries of the pupils, one file per pupil being rewritten, in the
+// private sub-folder: "prise." and a hash of the pupil's name.
+inline constexpr const char* lockEntryPrefix = "prise.";
+
 // How long a rewrite waits for another copy that is writing the same pupil.
 inline constexpr int lockWaitMilliseconds = 3000;
 
 // Writes the file `name` of `directory` whole, under that pupil's lock. make gets
-// what the file holds now (nothing when there is no file, or a symbolic link that
-// the new file will replace) and returns the new content.
+// what the file holds now (nothing when there is no file) and returns the new
+// content; it may be called again when the file changed under it.
+//
+// The pupil's lock is threefold, so that it holds wherever the class folder is: a
+// record lock on a byte of the lock file (which a network folder's lock service
+// carries between computers), a lock entry made with O_EXCL in the private
+// sub-folder (which needs no lock service), and a record lock on the pupil's file
+// itself (which copies that rewrite in place take). And a file written meanwhile
+// all the same, by a copy that none of these stopped, is read again before the
+// new one takes its place.
 //
 // The new content is written to a temporary file in the private sub-folder,
 // flushed to disk and renamed over the file: the old file stays whole until the
 // new one is complete, and a crash leaves no stray file among the pupils. The new
 // file keeps the old one's permission bits, and its owner and group where the
-// process may set them; a new file gets 0666 less the umask. Only when the
-// directory refuses the temporary file is an existing file rewritten in place.
+// process may set them; a new file gets 0666 less the umask. The file is rewritten
+// in place instead when the private sub-folder cannot be used (a directory that
+// refuses new files, a ".zedix" that is not a folder or that this account may not
+// write in), and when it has other hard links, which must go on naming it. A
+// symbolic link to another pupil's file is followed to that file; one that leads
+// out of the class folder is refused ("Access denied"), as when reading. A file
+// this account may not write is not written: "Access denied".
 // A lock that cannot be had within lockWaitMilliseconds raises "File locked".
 void rewriteFile(const std::string& directory, const std::string& name,
                  const std::function<std::string(std::optional<std::string_view> current)>& make);
@@ -43,6 +60,13 @@ void writeWholeFile(const std::string& directory, const std::string& name, const
 // At start-up: makes the private sub-folder when it is missing, so that its name
 // is taken before anyone could register a pupil under it, and removes the
 // temporary files that writers killed during a rewrite left there, when no copy is
-// writing at that moment (the whole lock file is free). Touches nothing else;
+// writing at that moment (the whole lock file is free and no lock entry is there). Touches nothing else;
 // failures are ignored (a folder closed to new files, say).
 void preparePrivateFolder(const std::string& directory);
+
+// Where the record locks of the class folder stay on this computer: "FUSE" for a
+// FUSE mount (sshfs, bindfs...), "NFS nolock" for NFS mounted without its lock
+// service; nullptr for a file system known to share them, or one not recognised.
+// The program's lock entries hold there all the same; older copies rest on the
+// record locks alone.
+const char* lockSharingLimit(const std::string& directory);

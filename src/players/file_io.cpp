@@ -30,6 +30,10 @@ std::string fileErrorText(int error) {
     case ENOMEM: return "Out of memory";
     case EIO: return "Input/output error";
     case ELOOP: return "Too many symbolic links";
+    case EFBIG: return "File too large";
+    // Opening a socket, or a device with nothing behind it: named like any other
+    // entry that is not a file, rather than in the system's own words.
+    case ENXIO: return "Not a regular file";
     default: return g_strerror(error);
   }
 }
@@ -40,13 +44,9 @@ void requireRegularFile(int fd, struct stat& info) {
   if (fstat(fd, &info) != 0) failWithFileError(errno);
   if (S_ISDIR(info.st_mode)) failWithFileError(EISDIR);
   if (!S_ISREG(info.st_mode)) throw EInOutError("Not a regular file");
+  if (static_cast<std::uint64_t>(info.st_size) > maxPlayerFileBytes) failWithFileError(EFBIG);
 }
 
-namespace {
-
-// The entry of `folder` that a symbolic link of it leads to, when the link ends at
-// an entry of the folder itself. Otherwise empty, with errno set: EACCES for a link
-// that leads anywhere else; a dangling link or a loop fails as opening it would.
 std::string entryReachedByLink(const std::string& directory, const std::string& name, int folder) {
   char* resolved = realpath((directory + name).c_str(), nullptr);
   if (!resolved) return {};
@@ -64,8 +64,6 @@ std::string entryReachedByLink(const std::string& directory, const std::string& 
   }
   return entry;
 }
-
-}  // namespace
 
 int openPlayerFile(const std::string& directory, const std::string& name, int extraFlags) {
   if (!isPlainFileName(name)) {
@@ -109,6 +107,7 @@ void readPlayerFile(const std::string& directory, const std::string& name,
   // the many small blocks that the list of the previous load has just freed.
   char buffer[65536];
   const std::size_t size = std::min(chunkSize, sizeof buffer);
+  std::uint64_t total = 0;
   for (;;) {
     const ssize_t got = read(file.get(), buffer, size);
     if (got < 0) {
@@ -116,6 +115,87 @@ void readPlayerFile(const std::string& directory, const std::string& name,
       failWithFileError(errno);
     }
     if (got == 0) return;
+    total += static_cast<std::uint64_t>(got);
+    if (total > maxPlayerFileBytes) failWithFileError(EFBIG);  // it grew while being read
     take(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
+}
+
+namespace {
+
+bool sameState(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A shared lock on the whole file, waited for a little: an in-place rewrite
+// lasts milliseconds. False when it could not be had (no lock service, or a
+// writer that holds on); the reads are then compared instead.
+bool lockShared(int fd) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    if (fcntl(fd, F_SETLK, &lock) == 0) return true;
+    if (errno != EINTR && errno != EACCES && errno != EAGAIN) return false;
+    g_usleep(10000);
+  }
+  return false;
+}
+
+void unlock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  fcntl(fd, F_SETLK, &lock);
+}
+
+}  // namespace
+
+namespace {
+
+// One read of the whole file from its first byte. 0, EFBIG or the errno.
+int readOnce(int fd, std::string& bytes, std::uint64_t maxBytes, const struct stat& info) {
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), maxBytes)));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) return EFBIG;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+int readSettledFile(int fd, std::string& bytes, std::uint64_t maxBytes) {
+  const bool locked = lockShared(fd);
+  int error = 0;
+  std::string previous;
+  bool havePrevious = false;
+  // A file that never settles is taken as the last read saw it.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    struct stat before, after;
+    if (fstat(fd, &before) != 0) {
+      error = errno;
+      break;
+    }
+    error = readOnce(fd, bytes, maxBytes, before);
+    if (error != 0 || fstat(fd, &after) != 0) break;
+    // Two reads alike, the file unchanged across the last: a writer whose lock
+    // does not reach here (or that takes none) was not caught half-way.
+    if (sameState(before, after) && havePrevious && previous == bytes) break;
+    if (attempt == 49) break;
+    if (!sameState(before, after)) g_usleep(1000);
+    previous.swap(bytes);
+    havePrevious = true;
+  }
+  if (locked) unlock(fd);
+  return error;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "rules/dates.h"
 #include "rules/errors.h"
@@ -60,11 +61,26 @@ std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::s
   splitter.finish(compare);
   if (same && count == loadedLines.size()) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
 
+  // The file holds other lines than the list: written by another copy, or emptied
+  // or cut short since it was loaded (a crash during an in-place rewrite, an older
+  // copy that takes no lock). Its lines are kept, then those of the list that it
+  // no longer has, as many times as the list has them.
   const std::vector<std::string_view> lines = splitLines(*current);
+  std::unordered_map<std::string_view, std::size_t> onFile;
+  for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i) ++onFile[lines[i]];
+  std::vector<std::string_view> kept = lines;
+  if (kept.size() <= levelLineIndex) kept.resize(levelLineIndex + 1);  // the heading and the level line are written anew
+  for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i) {
+    const auto found = onFile.find(loadedLines[i]);
+    if (found != onFile.end() && found->second > 0)
+      --found->second;
+    else
+      kept.push_back(loadedLines[i]);
+  }
   // A level line that is not a number gives way to this game's.
   std::int32_t levelOnFile = 0;
   if (lines.size() > levelLineIndex && parseLevelLine(lines[levelLineIndex], levelOnFile)) level = std::max(level, levelOnFile);
-  return rewrittenPlayerFileContent(level, lines, resultLine);
+  return rewrittenPlayerFileContent(level, kept, resultLine);
 }
 
 std::string resultLine(const std::string& date, std::int32_t level, std::int32_t low, std::int32_t high,

@@ -58,9 +58,11 @@ std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std
 
 // The file rewritten under its lock, from the lines loaded and what the file holds
 // now. While it still holds what was loaded (or nothing to read), it is made from
-// the loaded lines, as above. When another copy of the program wrote it since,
-// every line it now holds is kept and the result line added after them; the level
-// is this game's, unless the file now holds a higher one.
+// the loaded lines, as above. Otherwise (another copy wrote it since, or it was
+// emptied or cut short) no result line that either holds is dropped: the file's
+// lines, then those of the loaded list that the file no longer has (as many times
+// as the list has them), then the result line; the level is this game's, unless
+// the file now holds a higher one.
 std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
                                     std::optional<std::string_view> current, const std::string& resultLine);
 

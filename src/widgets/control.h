@@ -87,6 +87,8 @@ class Control : public Component {
   // its peer, to keep the drawing order).
   void createPeers();
   GtkWidget* peer() const { return peer_; }
+  // Makes the peers of the children still waiting under a cover (with a display).
+  void makeCoveredPeers() { makeWaitingPeers(this); }
 
   // Called by the peer's trampolines when the toolkit gives this control the focus.
   void peerFocusIn();

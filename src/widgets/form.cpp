@@ -32,7 +32,7 @@ struct FormPeer {
     const bool enter = event->keyval == GDK_Return || event->keyval == GDK_KP_Enter;
     const bool modified = event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
     if (enter && !modified && static_cast<Form*>(self)->handleReturnKey()) return TRUE;
-    return FALSE;
+    return FALSE;  // GTK moves the focus
   }
 };
 

@@ -108,6 +108,12 @@ def help_version_and_exit_statuses():
         assert out.returncode == 1 and "« ./Eleves/TAVEX/ »" in out.stderr.decode(), out
 
 
+def in_csv(name):
+    """A name as the CSV files write it: one that a spreadsheet would run as a formula
+    gets an apostrophe in front."""
+    return "'" + name if name[:1] in ("=", "+", "-", "@", "\t", "\r") else name
+
+
 @test
 def csv_files_read_back_intact_and_the_folder_is_untouched():
     with Scratch() as root:
@@ -126,7 +132,7 @@ def csv_files_read_back_intact_and_the_folder_is_untouched():
         assert pupils[0] == ["Élève", "Niveau", "Parties", "Dernière partie", "Moyenne des 5 dernières parties",
                              "Meilleure partie", "Niveaux gagnés", "Remarques"], pupils[0]
         rows = {row[0]: row for row in pupils[1:-1]}
-        expected_names = set(HOSTILE) | {"Léo", "Mauvais niveau", "tube", "énorme"}
+        expected_names = {in_csv(n) for n in HOSTILE} | {"Léo", "Mauvais niveau", "tube", "énorme"}
         assert set(rows) == expected_names, set(rows) ^ expected_names
         name = 'Zoé; "la grande"'
         assert rows[name][1:7] == ["2", "3", "2025-01-03", "5,7", "10", "1"], rows[name]
@@ -138,7 +144,7 @@ def csv_files_read_back_intact_and_the_folder_is_untouched():
 
         played = read_csv((out_dir / "parties.csv").read_bytes())
         assert played[0] == ["Élève", "Date", "Niveau joué", "Nombre min", "Nombre max", "Points"], played[0]
-        expected = sorted((n, f"20{y}-{m:02d}-{d:02d}", str(lv), str(p)) for n, rows_ in games.items()
+        expected = sorted((in_csv(n), f"20{y}-{m:02d}-{d:02d}", str(lv), str(p)) for n, rows_ in games.items()
                           for d, m, y, lv, p in rows_)
         got = sorted((r[0], r[1], r[2], r[5]) for r in played[1:])
         assert got == expected, f"games read back {got} != {expected}"

@@ -92,14 +92,15 @@ def emptied_pupil_box_and_dots_show_no_report_and_leave_jouer_disabled():
 
 
 @test
-def result_line_of_fifty_mib_loads_and_a_game_writes_it_back_whole():
-    long_line = "x" * (50 << 20)
+def result_line_of_thirty_mib_loads_and_a_game_writes_it_back_whole():
+    # The longest a pupil's file may be is 32 MiB: a line near that.
+    long_line = "x" * (30 << 20)
     files = {"long": NEW_FILE + long_line + "\n" + OLD_RESULT + "\n"}
     # Twenty times faster: a level-1 game lasts 15 s.
     with program(files, "hostile-long-line", speed=20) as app:
         began = time.monotonic()
         app.choose("long", timeout=120)
-        wait_until(lambda: jouer_enabled(app), 120, "the file of 50 MiB to load")
+        wait_until(lambda: jouer_enabled(app), 120, "the file of 30 MiB to load")
         print(f"  loaded in {time.monotonic() - began:.1f} s, peak memory {peak_memory_mib(app):.0f} MiB",
               flush=True)
         items = list_items(app)

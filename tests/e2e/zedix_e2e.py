@@ -167,6 +167,7 @@ class Zedix:
         self.workdir = Path(workdir) if workdir else None
         self._own_workdir = workdir is None
         self.proc = None
+        self._state_home = None
         self.wid = None
         self._app = None
         self._boxes = {}
@@ -184,6 +185,11 @@ class Zedix:
         env.pop("NO_AT_BRIDGE", None)
         if self.lc_all:
             env["LC_ALL"] = self.lc_all
+        # Games whose save failed are kept in the user's state folder: one of the
+        # run's own, unless the test shares one between runs.
+        if "XDG_STATE_HOME" not in self.extra_env:
+            self._state_home = tempfile.mkdtemp(prefix="zedix-e2e-state-")
+            env["XDG_STATE_HOME"] = self._state_home
         env.update(self.extra_env)
         command = list(self.command) if self.command else [str(self.binary)]
         if self.speed:
@@ -214,6 +220,8 @@ class Zedix:
             self._log.close()
         if self._own_workdir and self.workdir and self.workdir.exists():
             shutil.rmtree(self.workdir, ignore_errors=True)
+        if self._state_home:
+            shutil.rmtree(self._state_home, ignore_errors=True)
 
     def __enter__(self):
         return self.start()

@@ -348,6 +348,16 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndDoublesQuotes) {
       {"a,b", "a,b"},
       {"", ""},
       {"\xFF", "\xEF\xBF\xBD"},  // a name that is not UTF-8 reads as the replacement mark
+      // What a spreadsheet would run as a formula is made text; numbers stay numbers.
+      {"=1+1", "'=1+1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"+33 6", "'+33 6"},
+      {"-Léa", "'-Léa"},
+      {"=a;b", "\"'=a;b\""},
+      {"-2", "-2"},
+      {"-7,5", "-7,5"},
+      {"12.5", "12.5"},
+      {"a=b", "a=b"},
   };
   for (const Case& c : cases) EXPECT_EQ(csvField(c.field), c.written) << c.field;
   EXPECT_EQ(csvRecord({"a;b", "c"}), "\"a;b\";c\r\n");
@@ -355,6 +365,19 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndDoublesQuotes) {
   appendGameCsvRecord(record, csvField("Zoé; \"Z\""), Game{{2010, 1, 7}, 3, 20, 109, 12});
   EXPECT_EQ(record, "\"Zoé; \"\"Z\"\"\";2010-01-07;3;20;109;12\r\n");
   EXPECT_EQ(gamesCsvHeader().substr(0, 3), "\xEF\xBB\xBF");
+
+  // The guard is for spreadsheets only: the CSV of the pupils has it, the terminal
+  // table and the page show the name as it is.
+  PupilReport pupil = parse("Ton niveau :\n2\nTes résultats :\n" + game(1, 1, 3));
+  pupil.name = "=1+1";
+  const ClassSummary summary = summarise({pupil});
+  EXPECT_NE(pupilsCsv({pupil}, summary).find("\r\n'=1+1;"), std::string::npos);
+  const std::string table = terminalTable({pupil}, summary);
+  EXPECT_NE(table.find("=1+1"), std::string::npos);
+  EXPECT_EQ(table.find("'=1+1"), std::string::npos);
+  const std::string page = htmlPage({pupil}, summary, {"c/", "1/1/2025", std::nullopt});
+  EXPECT_NE(page.find("=1+1"), std::string::npos);
+  EXPECT_EQ(page.find("'=1+1"), std::string::npos);
 }
 
 TEST(Html, EscapesNamesAndLinesEverywhere) {

@@ -142,7 +142,9 @@ TEST_F(FaultTest, WritersKilledAtRandomMomentsLeaveNoTornFileAndNoStrayPupil) {
 
   startAgain();
   EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{"alice", "bob"}));
-  EXPECT_EQ(entriesOf(privateFolder), std::vector<std::string>{lockFileName});
+  std::string entries;
+  for (const std::string& name : entriesOf(privateFolder)) entries += name + ": [" + readBytes(privateFolder + "/" + name).substr(0, 60) + "]\n";
+  EXPECT_EQ(entriesOf(privateFolder), std::vector<std::string>{lockFileName}) << entries;
 }
 
 // A small file system mounted over the data directory, for as long as it lives.
@@ -247,19 +249,20 @@ TEST_F(FaultTest, FullDiskInAFolderClosedToNewFilesKeepsTheOldContent) {
   chmod(dataDirectory.c_str(), 0755);
 }
 
-// A game whose save failed on a full disk, past the error report (OK): once there
-// is room again, each way on from the end panel records it first.
+// A game whose save failed on a full disk: after the error report, each button of
+// the end panel does what it says (never holding the pupil there), and the game,
+// kept, is recorded at the next save point once there is room.
 struct EndPanelCase {
   const char* button;
   widgets::Button* TForm1::*which;
-  bool (*ledOn)(const TForm1&);  // where the button leads once the game is recorded
+  bool (*ledOn)(const TForm1&);  // where the button leads
 };
 
 void PrintTo(const EndPanelCase& c, std::ostream* out) { *out << c.button; }
 
 class EndPanelAfterFullDiskTest : public FaultTest, public ::testing::WithParamInterface<EndPanelCase> {};
 
-TEST_P(EndPanelAfterFullDiskTest, TheGameIsRecordedOnceThereIsRoom) {
+TEST_P(EndPanelAfterFullDiskTest, TheButtonLeadsOnAndTheGameIsRecordedOnceThereIsRoom) {
   SmallDisk disk("Eleves/TAVEX");
   if (!disk.mounted())
     GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(disk.error())
@@ -271,23 +274,22 @@ TEST_P(EndPanelAfterFullDiskTest, TheGameIsRecordedOnceThereIsRoom) {
   score = 11;
   disk.fill();
   while (form->Timer2->enabled()) form->Timer2->tick();
-  ASSERT_EQ(presenter.errors, std::vector<std::string>{widgets::errorReportText("Disk full")});
+  expectNotRecorded("Disk full", "bob", "Ton niveau :\n1\nTes résultats :\n", 11, 1);
   ASSERT_TRUE(form->Fini->visible());
+  EXPECT_EQ(form->Label4->caption(), "Bravo !\rTu passes au niveau 2.");
   const std::string line = resultLine(todayResultDate(), 1, nmin, nmax, 11) + "\n";
-  widgets::Button& button = *(form.get()->*GetParam().which);
 
-  // Still full: the error again, and the end panel stays for another try.
-  button.click();
-  EXPECT_EQ(presenter.errors.size(), 2u);
-  EXPECT_TRUE(form->Fini->visible());
-  EXPECT_FALSE(widgets::Application::instance().terminated());
+  // Still full: the button tries the kept game again, says nothing more, and leads on.
+  (form.get()->*GetParam().which)->click();
+  EXPECT_EQ(presenter.errors.size(), 1u) << lastError();
+  EXPECT_TRUE(GetParam().ledOn(*form));
   EXPECT_EQ(pupilFile("bob"), "Ton niveau :\n1\nTes résultats :\n");
 
   disk.makeRoom();
-  button.click();
-  EXPECT_EQ(presenter.errors.size(), 2u) << lastError();
+  widgets::dispatch([this] { form->FormClose(*form); });
+  EXPECT_EQ(presenter.errors.size(), 1u) << lastError();
   EXPECT_EQ(pupilFile("bob"), "Ton niveau :\n2\nTes résultats :\n" + line);
-  EXPECT_TRUE(GetParam().ledOn(*form));
+  EXPECT_TRUE(pendingGames().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, EndPanelAfterFullDiskTest,

@@ -1,9 +1,12 @@
 // A pupil's file: created at registration, loaded into ListBox1, rewritten whole.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "rules/dates.h"
@@ -144,6 +147,12 @@ TEST_F(PlayerFileTest, NameOfNoPupilEmptiesTheListAndKeepsTheRest) {
 
 TEST_F(PlayerFileTest, EntriesThatAreNotReadableFilesGiveTheErrorReport) {
   ASSERT_EQ(mkfifo(pupilPath("tube").c_str(), 0666), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", pupilPath("prise").c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   fs::create_symlink("absent", pupilPath("perdu"));
   fs::create_symlink("boucle", pupilPath("boucle"));
   struct Case {
@@ -151,7 +160,8 @@ TEST_F(PlayerFileTest, EntriesThatAreNotReadableFilesGiveTheErrorReport) {
   };
   // The pipe has no writer: a blocking open would hang the window.
   const Case cases[] = {
-      {"tube", "Not a regular file"}, {"perdu", "File not found"}, {"boucle", "Too many symbolic links"}};
+      {"tube", "Not a regular file"}, {"prise", "Not a regular file"},
+      {"perdu", "File not found"}, {"boucle", "Too many symbolic links"}};
   for (const Case& c : cases) {
     presenter.errors.clear();
     choose(c.name);
@@ -161,6 +171,7 @@ TEST_F(PlayerFileTest, EntriesThatAreNotReadableFilesGiveTheErrorReport) {
     EXPECT_EQ(form->ListBox1->count(), 0u);
     EXPECT_FALSE(form->BitBtn1->enabled());
   }
+  close(listening);
 }
 
 TEST_F(PlayerFileTest, UnreadableFileGivesTheErrorReportAndStaysAsItWas) {
@@ -185,11 +196,8 @@ TEST_F(PlayerFileTest, RewriteThatCannotWriteLeavesTheOldFileWhole) {
   runWithoutRoot([this, content] {
     choose("bob");
     ASSERT_TRUE(presenter.errors.empty()) << lastError();
-    endGame(5);  // the data directory belongs to root
-    ASSERT_EQ(presenter.errors.size(), 1u);
-    EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Access denied"));
-    EXPECT_EQ(pupilFile("bob"), content);
-    EXPECT_EQ(score, 5) << "the game is still to be recorded";
+    endGame(5);  // the data directory and the file belong to root
+    expectNotRecorded("Access denied", "bob", content, 5, 1);
   });
   chmod(dataDirectory.c_str(), 0755);
   EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{".zedix", "bob"}));
@@ -327,16 +335,24 @@ TEST_F(PlayerFileTest, LinkChangedWhileLoadingNeverReadsOutside) {
   EXPECT_GT(refused, 0);
 }
 
-TEST_F(PlayerFileTest, SymbolicLinkIsReplacedNotWrittenThrough) {
+// A second name for a pupil, as a symbolic link or a hard link, is that pupil: the
+// games recorded under either name all go to the one file, which stays shared.
+TEST_F(PlayerFileTest, GamesUnderASecondNameGoToTheOneFile) {
   putPupilFile("cible", newFile);
   fs::create_symlink("cible", pupilPath("lien"));
-  choose("lien");
-  ASSERT_TRUE(presenter.errors.empty()) << lastError();
-  endGame(2);
-  ASSERT_TRUE(presenter.errors.empty()) << lastError();
-  EXPECT_FALSE(fs::is_symlink(pupilPath("lien")));
-  EXPECT_EQ(pupilFile("lien"), newFile + resultLine(todayResultDate(), 1, nmin, nmax, 2) + "\n");
-  EXPECT_EQ(pupilFile("cible"), newFile);
+  ASSERT_EQ(link(pupilPath("cible").c_str(), pupilPath("double").c_str()), 0);
+  std::string expected = newFile;
+  for (const char* name : {"lien", "cible", "double", "lien"}) {
+    choose(name);
+    dejaSauve = 0;
+    endGame(2);
+    ASSERT_TRUE(presenter.errors.empty()) << name << ": " << lastError();
+    expected += resultLine(todayResultDate(), 1, nmin, nmax, 2) + "\n";
+    EXPECT_EQ(pupilFile("cible"), expected) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(pupilPath("lien")));
+  EXPECT_TRUE(fs::equivalent(pupilPath("cible"), pupilPath("double")));
+  EXPECT_EQ(fs::hard_link_count(pupilPath("cible")), 2u);
 }
 
 TEST_F(PlayerFileTest, NewFilesTakeTheirModeFromTheUmask) {

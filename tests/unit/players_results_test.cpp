@@ -109,7 +109,10 @@ TEST_F(ResultsTest, RecordingAfterARegistrationStaysWithThePupil) {
   EXPECT_TRUE(presenter.errors.empty()) << lastError();
 }
 
-TEST_F(ResultsTest, FailedRecordingRaisesTheLevelOnceWhenRetried) {
+// A game whose recording fails is decided all the same (the level raised once, the
+// end panel's message), kept, tried again silently at each later save point, and
+// recorded once the file can be written.
+TEST_F(ResultsTest, FailedRecordingIsDecidedOnceKeptAndRecordedLater) {
   pupilAtLevel("bob", 3);
   const std::string before = pupilFile("bob");
   form->Label4->setCaption("avant");
@@ -118,28 +121,25 @@ TEST_F(ResultsTest, FailedRecordingRaisesTheLevelOnceWhenRetried) {
   fs::create_directory(pupilPath("bob"));
 
   endGame(12);
-  ASSERT_EQ(presenter.errors.size(), 1u);
-  EXPECT_EQ(presenter.errors[0], widgets::errorReportText("Is a directory"));
-  EXPECT_EQ(niveau, 3);
-  EXPECT_EQ(score, 12);
-  EXPECT_EQ(dejaSauve, 0);
-  EXPECT_EQ(form->Label4->caption(), "avant");
+  expectNotRecorded("Is a directory", "bob", "", 12, 3);
+  EXPECT_EQ(form->Label4->caption(), "Bravo !\rTu passes au niveau 4.");
   EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "bob"}));
   EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), std::vector<std::string>{lockFileName})
       << "no temporary file left behind";
 
-  // A second failure, then the window closes once the file is back.
+  // A second save point fails too, without a word; the window closes once the file is back.
   widgets::dispatch([this] { form->sauveResultat(); });
-  EXPECT_EQ(niveau, 3);
+  EXPECT_EQ(niveau, 4);
+  EXPECT_EQ(pendingGames().size(), 1u);
   fs::remove(pupilPath("bob"));
   fs::rename("Eleves/bob.saved", pupilPath("bob"));
   EXPECT_EQ(pupilFile("bob"), before);
   widgets::dispatch([this] { form->FormClose(*form); });
 
-  EXPECT_EQ(presenter.errors.size(), 2u);
+  EXPECT_EQ(presenter.errors.size(), 1u) << lastError();
   EXPECT_EQ(niveau, 4);
   EXPECT_EQ(pupilFile("bob"), fileAt(4, line(3, 12)));
-  EXPECT_EQ(form->Label4->caption(), "Bravo !\rTu passes au niveau 4.");
+  EXPECT_TRUE(pendingGames().empty());
 }
 
 TEST_F(ResultsTest, NameWithASlashIsNeverWritten) {

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "players/pending_games.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "test_support.h"
 #include "widgets/dispatch.h"
 
@@ -119,15 +122,20 @@ class PlayersTest : public testing_support::FormTest {
 
   std::string lastError() const { return presenter.errors.empty() ? std::string() : presenter.errors.back(); }
 
-  // A game of this many points that could not be recorded: the one error report
-  // so far, the pupil's file as it was, the game still to be recorded at the level
-  // it was played at.
+  // A game of this many points, played at this level, that could not be recorded:
+  // the one error report so far, the pupil's file as it was, and the game kept to
+  // be recorded later, its level decided.
   void expectNotRecorded(const std::string& error, const std::string& name, const std::string& content,
                          std::int32_t points, std::int32_t level) {
     EXPECT_EQ(presenter.errors, std::vector<std::string>{widgets::errorReportText(error)});
     EXPECT_EQ(pupilFile(name), content);
-    EXPECT_EQ(score, points);
-    EXPECT_EQ(niveau, level);
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(niveau, points > 9 ? level + 1 : level);
+    const std::vector<PendingGame> pending = pendingGames();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].name, name);
+    EXPECT_EQ(pending[0].level, niveau);
+    EXPECT_EQ(pending[0].resultLine, resultLine(todayResultDate(), level, nmin, nmax, points));
   }
 
   // The program started again in the same working directory.

@@ -102,13 +102,23 @@ TEST(PlayerFileContent, RewriteKeepsWhatAnotherCopyWroteSinceTheLoad) {
        "Ton niveau :\n5\nTes résultats :\na\nb\nnew\n"},
       {"a game added, level raised here", 6, "Ton niveau :\n5\nTes résultats :\na\nb\n",
        "Ton niveau :\n6\nTes résultats :\na\nb\nnew\n"},
-      {"lines taken away", 3, "Ton niveau :\n3\nTes résultats :\n", "Ton niveau :\n3\nTes résultats :\nnew\n"},
+      // Emptied or cut short since the load (a crash in the middle of an in-place
+      // rewrite, a copy that takes no lock): what the list holds comes back.
+      {"emptied", 3, "", "Ton niveau :\n3\nTes résultats :\na\nnew\n"},
+      {"lines taken away", 3, "Ton niveau :\n3\nTes résultats :\n", "Ton niveau :\n3\nTes résultats :\na\nnew\n"},
+      {"cut in a line", 3, "Ton niveau :\n3\nTes rés", "Ton niveau :\n3\nTes rés\nTes résultats :\na\nnew\n"},
       {"level line not a number", 3, "Ton niveau :\nx\nTes résultats :\na\nb\n",
        "Ton niveau :\n3\nTes résultats :\na\nb\nnew\n"},
-      {"one line", 3, "Ton niveau :\n", "Ton niveau :\n3\nnew\n"},
+      {"one line", 3, "Ton niveau :\n", "Ton niveau :\n3\nTes résultats :\na\nnew\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(mergedPlayerFileContent(c.level, loaded, c.current, "new"), c.expected) << c.what;
+
+  // Lines counted, not just seen: a game played twice with the same outcome on one
+  // day is two lines, and the file that lost one of them gets it back once.
+  const std::vector<std::string_view> twice = {"Ton niveau :", "3", "Tes résultats :", "a", "b", "a", "a"};
+  EXPECT_EQ(mergedPlayerFileContent(3, twice, std::string("Ton niveau :\n4\nTes résultats :\na\nc\nb\n"), "new"),
+            "Ton niveau :\n4\nTes résultats :\na\nc\nb\na\na\nnew\n");
 
   // A list that a failed load left empty: the file's lines are kept all the same.
   EXPECT_EQ(mergedPlayerFileContent(1, {}, std::string("Ton niveau :\n2\nTes résultats :\na\n"), "new"),

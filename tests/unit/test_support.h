@@ -11,6 +11,7 @@
 #include "app/form1.h"
 #include "engine/game_state.h"
 #include "engine/random.h"
+#include "players/pending_games.h"
 #include "support/headless.h"
 #include "widgets/application.h"
 #include "widgets/dispatch.h"
@@ -42,6 +43,9 @@ class FormTest : public ::testing::Test {
   void SetUp() override {
     resetGameState();
     setRandomSource(nullptr);
+    // Games kept after failed saves go to a state folder of the test's own.
+    setenv("XDG_STATE_HOME", (workingDirectory.path() / "etat").c_str(), 1);
+    forgetPendingGamesInMemory();
     previousPresenter_ = widgets::setPresenter(&presenter);
     form = createHeadlessWindow();
   }

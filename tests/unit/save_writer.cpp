@@ -1,0 +1,63 @@
+// One copy of the program, reduced to its saves, for the tests of many writers:
+// loads the pupil's file, then records games through the program's own rewrite
+// and merge, reloading the file after each as the window does.
+//
+//   save_writer DIRECTORY NAME COPY SAVES
+//
+// Game r of copy c is the line "1-1-10 -> Niveau 1. Nombres c à r : 1 point(s).".
+// A save that fails is reported on standard error and kept to be saved again, as
+// the program keeps it; exits 1 if a game was never saved.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "players/class_folder.h"
+#include "players/file_io.h"
+#include "rules/dates.h"
+#include "rules/lines.h"
+#include "rules/player_file.h"
+#include "rules/errors.h"
+
+namespace {
+std::string load(const std::string& directory, const std::string& name) {
+  std::string text;
+  readPlayerFile(directory, name, [&text](std::string_view chunk) { text.append(chunk); });
+  return text;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) return 2;
+  const std::string directory = argv[1], name = argv[2];
+  const int copy = std::atoi(argv[3]), saves = std::atoi(argv[4]);
+  std::string loaded = load(directory, name);
+  // As the program does, a game whose save failed is kept and saved again first
+  // at the next save, in order: only a game that never gets saved is lost.
+  std::deque<std::string> waiting;
+  int failures = 0;
+  auto saveWaiting = [&] {
+    while (!waiting.empty()) {
+      try {
+        const std::vector<std::string_view> lines = splitLines(loaded);
+        rewriteFile(directory, name, [&](std::optional<std::string_view> current) {
+          return mergedPlayerFileContent(1, lines, current, waiting.front());
+        });
+        loaded = load(directory, name);
+        waiting.pop_front();
+      } catch (const EInOutError& error) {
+        std::fprintf(stderr, "copy %d, %zu game(s) waiting: %s\n", copy, waiting.size(), error.what());
+        ++failures;
+        return;
+      }
+    }
+  };
+  for (int round = 0; round < saves; ++round) {
+    waiting.push_back(resultLine("1-1-10", 1, copy, round, 1));
+    saveWaiting();
+  }
+  for (int retry = 0; retry < 10 && !waiting.empty(); ++retry) saveWaiting();
+  if (failures > 0) std::fprintf(stderr, "copy %d: %d save(s) failed and were tried again\n", copy, failures);
+  return waiting.empty() ? 0 : 1;
+}
