@@ -230,7 +230,7 @@ const char* kStyle = R"(
   td.nombre { text-align: right; white-space: nowrap; }
   td.suivre { white-space: nowrap; font-size: .95em; }
   tbody tr.suivi td { background: #fff3cd; }
-  tfoot td { font-weight: bold; background: #f4f4f4; }
+  tfoot td { font-weight: bold; background: #f4f4f4; white-space: nowrap; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
   td .remarque { display: block; color: #a00; font-size: .9em; }
