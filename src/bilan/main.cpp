@@ -14,6 +14,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -238,6 +239,10 @@ int produce(const Command& command) {
       std::cerr << forTerminalLines("Écrit : " + path) << "\n";
   } catch (const std::runtime_error& failure) {
     sayError(failure.what());
+    return kFailure;
+  } catch (const std::bad_alloc&) {
+    // Said plainly rather than aborting; no output is left half written.
+    sayError("mémoire insuffisante");
     return kFailure;
   }
   if (!command.open) return 0;

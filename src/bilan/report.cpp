@@ -51,7 +51,8 @@ class TerminalReport {
 
  private:
   static std::size_t longest(const std::vector<std::string>& names) {
-    std::size_t width = 0;
+    // The class row's name is in the same column: at most this long.
+    std::size_t width = terminalWidth(forTerminal("Classe (" + plural(names.size(), "élève", "élèves") + ")"));
     for (const std::string& name : names) width = std::max(width, terminalWidth(forTerminal(name)));
     return width;
   }

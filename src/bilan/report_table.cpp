@@ -211,9 +211,8 @@ TerminalTable::TerminalTable(std::size_t longestName, std::size_t width) : width
     if (column == kLastGame) widths_[column] = std::max<std::size_t>(widths_[column], 10);  // 31/12/2026
     fixed += widths_[column] + kGap;
   }
-  // The class row's name ("Classe (30 élèves)") is in the name column too.
   const std::size_t room = width > fixed + 12 ? width - fixed : 12;
-  widths_[kName] = std::clamp<std::size_t>(std::max<std::size_t>(longestName, 18), 5, room);
+  widths_[kName] = std::clamp<std::size_t>(longestName, 5, room);
   width_ = widths_[kName] + fixed;
 }
 

@@ -54,6 +54,7 @@ std::string wrapText(const std::string& text, std::size_t width, const std::stri
 // cut), so a row never wraps. Remarks and the pupils to follow are listed after it.
 class TerminalTable {
  public:
+  // longestName: the widest name column cell, the class row's included.
   TerminalTable(std::size_t longestName, std::size_t width);
   std::string header() const;
   std::string rule() const;
