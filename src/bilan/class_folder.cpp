@@ -54,7 +54,7 @@ PupilReport failedWhileReading(const std::string& name, std::string problem) {
 }  // namespace
 
 PupilReport readPupil(const std::string& directory, const std::string& name, std::optional<Date> since,
-                      const std::function<void(const Game&)>& onGame, std::uint64_t maxBytes) {
+                      const std::function<void(const Game&)>& onGame, std::uint64_t maxBytes, bool charts) {
   PupilReport report;
   report.name = name;
   // Opened as the pupils' program opens it: only a file of the class folder itself,
@@ -89,7 +89,7 @@ PupilReport readPupil(const std::string& directory, const std::string& name, std
 
   // One pass over the open file: a rewrite by the pupil's program renames a new
   // file over this one, and the open one stays the old file, whole.
-  PupilParser parser(report, since, onGame);
+  PupilParser parser(report, since, onGame, charts);
   LineSplitter splitter;
   auto take = [&parser](std::string_view line) { parser.line(line); };
   char buffer[65536];

@@ -29,9 +29,9 @@ FollowUp assess(const PupilReport& pupil, const FollowUpRules& rules) {
   }
   const LevelRun& run = pupil.run;
   f.level = run.level;
-  if (run.lastPoints.size() >= kStrugglingMinGames && *run.average() < kStrugglingBelow) {
+  if (run.averaged() >= kStrugglingMinGames && *run.average() < kStrugglingBelow) {
     f.average = *run.average();
-    f.averagedGames = run.lastPoints.size();
+    f.averagedGames = run.averaged();
     set(Concern::Struggling);
   }
   if (run.games >= kStuckGames && run.passed == 0) {

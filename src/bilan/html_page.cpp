@@ -239,6 +239,7 @@ const char* kStyle = R"(
   th[aria-sort="descending"]::after { content: " \25BC"; }
   figure { margin: .4em 0 0; }
   svg { display: block; width: 100%; height: auto; }
+  /* In print, the padding keeps the outer half of the table's right border on the page. */
   .graphique, .eleve { break-inside: avoid; page-break-inside: avoid; }
   .eleve { border-top: 1px solid #ccc; padding: .6em 0 .4em; }
   .probleme { color: #a00; }
@@ -246,7 +247,7 @@ const char* kStyle = R"(
   code { white-space: nowrap; }
   ul.lignes { margin: .2em 0; font-size: .9em; }
   .detail { break-before: page; page-break-before: always; }
-  @media print { body { margin: 0; max-width: none; font-size: 10pt; } h2 { break-after: avoid; page-break-after: avoid; } }
+  @media print { body { margin: 0; padding: 0 2px; max-width: none; font-size: 10pt; } h2 { break-after: avoid; page-break-after: avoid; } }
 )";
 
 // Sorting by a click on a heading (or Enter on it): numbers as numbers, empty

@@ -87,10 +87,10 @@ bool gameFromLine(std::string_view line, Game& game) {
 }
 
 std::optional<double> LevelRun::average() const {
-  if (lastPoints.empty()) return std::nullopt;
+  if (games == 0) return std::nullopt;
   double sum = 0;
-  for (std::int32_t points : lastPoints) sum += points;
-  return sum / static_cast<double>(lastPoints.size());
+  for (std::size_t i = 0; i < averaged(); ++i) sum += lastPoints[i];
+  return sum / static_cast<double>(averaged());
 }
 
 std::optional<double> PupilReport::recentAverage() const {
@@ -105,8 +105,9 @@ std::size_t PupilReport::levelsGained() const {
   return static_cast<std::size_t>(std::count(passed.begin(), passed.end(), true));
 }
 
-PupilParser::PupilParser(PupilReport& report, std::optional<Date> since, std::function<void(const Game&)> onGame)
-    : report_(report), since_(since), onGame_(std::move(onGame)) {}
+PupilParser::PupilParser(PupilReport& report, std::optional<Date> since, std::function<void(const Game&)> onGame,
+                         bool charts)
+    : report_(report), since_(since), onGame_(std::move(onGame)), charts_(charts) {}
 
 void PupilParser::line(std::string_view text) {
   ++lineNumber_;
@@ -140,8 +141,9 @@ void PupilParser::line(std::string_view text) {
 
 namespace {
 
-void addToGroup(std::vector<GameGroup>& groups, const Date& start, const Game& game) {
-  if (groups.empty() || groups.back().start != start) {
+// Adds the game to the last group, or to a new one when start differs from its.
+void addToGroup(std::vector<GameGroup>& groups, bool newGroup, const Date& start, const Game& game) {
+  if (newGroup || groups.empty()) {
     groups.emplace_back();
     groups.back().start = start;
   }
@@ -170,18 +172,31 @@ void PupilParser::count(const Game& game) {
   r.recent.push_back(game);
   if (r.recent.size() > kChartGames) r.recent.pop_front();
 
-  const long day = dayNumber(game.date);
-  addToGroup(r.weeks, dateOfDay(day - (day + 3) % 7), game);  // day 0 was a Thursday
-  addToGroup(r.months, Date{game.date.year, game.date.month, 1}, game);
-
   if (r.run.games == 0 || game.level != r.run.level) {
     r.run = LevelRun{};
     r.run.level = game.level;
   }
   ++r.run.games;
   if (passes) ++r.run.passed;
-  r.run.lastPoints.push_back(game.points);
-  if (r.run.lastPoints.size() > kAverageGames) r.run.lastPoints.pop_front();
+  r.run.lastPoints[(r.run.games - 1) % kAverageGames] = game.points;
+  if (!charts_) return;
+
+  // Games often share their day with the one before: the calendar is worked out
+  // once a day, and a week's Monday once a week.
+  bool newWeek = false;
+  if (game.date != groupedDay_) {
+    groupedDay_ = game.date;
+    const long day = dayNumber(game.date);
+    const long monday = day - (day + 3) % 7;  // day 0 was a Thursday
+    newWeek = r.weeks.empty() || monday != weekKey_;
+    if (newWeek) {
+      weekKey_ = monday;
+      weekStart_ = dateOfDay(monday);
+    }
+  }
+  addToGroup(r.weeks, newWeek, weekStart_, game);
+  const Date month{game.date.year, game.date.month, 1};
+  addToGroup(r.months, r.months.empty() || r.months.back().start != month, month, game);
 }
 
 void PupilParser::finish() {

@@ -75,7 +75,9 @@ struct LevelRun {
   std::int32_t level{0};
   std::size_t games{0};
   std::size_t passed{0};  // games of the run that reached the passing score
-  std::deque<std::int32_t> lastPoints;  // the last kAverageGames games of the run
+  // The points of the run's last kAverageGames games, in a ring.
+  std::array<std::int32_t, kAverageGames> lastPoints{};
+  std::size_t averaged() const { return games < kAverageGames ? games : kAverageGames; }
   std::optional<double> average() const;
 };
 
@@ -105,10 +107,12 @@ struct PupilReport {
 };
 
 // Builds a report line by line, in file order. Games before `since` are passed
-// over; each counted game also goes to onGame (the per-game export).
+// over; each counted game also goes to onGame (the per-game export). The weeks and
+// months are grouped only when charts are drawn (grouping costs a calendar).
 class PupilParser {
  public:
-  PupilParser(PupilReport& report, std::optional<Date> since, std::function<void(const Game&)> onGame = {});
+  PupilParser(PupilReport& report, std::optional<Date> since, std::function<void(const Game&)> onGame = {},
+              bool charts = true);
   void line(std::string_view text);
   // After the last line: a file without a level line says so.
   void finish();
@@ -119,7 +123,11 @@ class PupilParser {
   PupilReport& report_;
   std::optional<Date> since_;
   std::function<void(const Game&)> onGame_;
+  bool charts_;
   std::size_t lineNumber_{0};
+  Date groupedDay_{};  // the day of the last game grouped, and its week
+  long weekKey_{0};
+  Date weekStart_{};
 };
 
 // The class as a whole, added up pupil by pupil as they are read.

@@ -106,6 +106,7 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
   if (gamesOut) games = gamesCsvHeader();
   ClassSummary summary;
   FollowUpList followUps;
+  const bool charts = page && request.page.details;
   for (const std::string& name : names) {
     std::function<void(const Game&)> onGame;
     const std::string field = gamesOut ? csvField(name) : std::string();
@@ -117,7 +118,7 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
           games.clear();
         }
       };
-    const PupilReport pupil = readPupil(request.folder, name, request.since, onGame);
+    const PupilReport pupil = readPupil(request.folder, name, request.since, onGame, kMaxPupilFileBytes, charts);
     if (pupil.gone) continue;
     const FollowUp followUp = assess(pupil, request.rules);
     summary.add(pupil);

@@ -19,7 +19,7 @@ from html.parser import HTMLParser
 from pathlib import Path
 
 from bilan_e2e import BILAN, chromium
-from zedix_e2e import ARTIFACTS, BINARY, desktop_entry, main, run, skip, test, wait_until
+from zedix_e2e import ARTIFACTS, BINARY, Image, desktop_entry, main, run, skip, test, wait_until
 
 APP_ID = "org.example.ipv_valbrune.zedix"
 LEVELS = {1: (20, 59), 2: (40, 99), 3: (20, 109), 4: (50, 119), 5: (60, 139), 6: (40, 159), 7: (50, 199),
@@ -194,6 +194,20 @@ def the_block_and_the_table_print_on_the_first_page(state):
     # The first page as the teacher sees it, for the artefacts.
     subprocess.run(["pdftoppm", "-r", "60", "-f", "1", "-l", "2", "-png", str(pdf),
                     str(ARTIFACTS / "bilan-report-page")], check=True)
+    # The table's right border is drawn whole: in a band of rows across the middle
+    # of the page, the rightmost ink is a full vertical line.
+    image = Image.from_ppm(subprocess.run(["pdftoppm", "-r", "150", "-f", "1", "-l", "1", str(pdf)],
+                                          capture_output=True, check=True).stdout)
+    band = range(image.height * 5 // 10, image.height * 7 // 10)
+
+    def ink(x, y):
+        return min(image.pixel(x, y)) < 200  # the grey of the borders and the text, not the rows' tints
+
+    inked = [x for x in range(image.width) if any(ink(x, y) for y in band)]
+    assert inked, "no ink in the middle of page 1"
+    border = inked[-1]
+    assert all(ink(border, y) for y in band), \
+        f"the rightmost ink at x={border} is not the table's border: the border is cut"
 
 
 @test
