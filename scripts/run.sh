@@ -9,5 +9,5 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 bash "$ROOT/scripts/install-deps.sh"
 cmake -S "$ROOT" -B "$ROOT/build" >/dev/null
-cmake --build "$ROOT/build" --target zedix -j 2
+cmake --build "$ROOT/build" --target zedix zedix-bilan -j 2
 exec "$ROOT/build/zedix"
