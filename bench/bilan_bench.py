@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """zedix-bilan at scale, side by side in one run with plain tools over the same
 files: an awk script computing the same per-pupil table (bench/bilan_table.awk)
-and `cat` of every file (the floor: reading the bytes, nothing more). Runs
+and `cat` of every file into a pipe (the floor: reading the bytes, nothing more). Runs
 alternate and each figure is the median of the paired ratios. Then the peak
 memory (maximum resident set, GNU time) of the table, the page (--html) and the
 games' CSV at 1x, 10x and, on request, 100x the pupils, with the time per pupil
@@ -129,7 +129,9 @@ def main():
         bilan = [str(BILAN)]
         page = [str(BILAN), "--html", str(root / "bilan.html")]
         awk = ["awk", "-f", str(AWK_SCRIPT), *files]
-        cat = ["sh", "-c", 'cat "$@" >/dev/null', "cat", *files]
+        # Through a pipe: cat straight into /dev/null takes some kernels a slow path
+        # that measures the kernel, not the reading.
+        cat = ["sh", "-c", 'cat "$@" | wc -c >/dev/null', "cat", *files]
         check_same_rows(bilan, awk, cwd)
 
         print(f"{args.pupils} pupils x {args.games} games, {size / 1e6:.1f} MB, {args.runs} alternating runs each")
