@@ -14,7 +14,7 @@
 
 #include "app/form1.h"
 #include "engine/game_state.h"
-#include "engine/levels.h"
+#include "rules/levels.h"
 #include "engine/random.h"
 #include "support/headless.h"
 

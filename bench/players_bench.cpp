@@ -33,7 +33,7 @@
 #include "app/form1.h"
 #include "engine/game_state.h"
 #include "players/class_folder.h"
-#include "players/player_text.h"
+#include "rules/player_file.h"
 #include "players/pupil_list.h"
 #include "support/headless.h"
 

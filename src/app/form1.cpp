@@ -7,6 +7,7 @@
 #include "engine/game_state.h"
 #include "engine/random.h"
 #include "players/class_folder.h"
+#include "rules/levels.h"
 
 using namespace widgets;
 
@@ -118,7 +119,7 @@ void TForm1::FormCreate(Component&) {
   preparePrivateFolder(dossier);
   seedRandom(static_cast<unsigned>(std::time(nullptr)));
   joueur = "null";
-  Label3->setCaption("Nombre de niveaux disponibles : 8 \rPassage au niveau suivant : 10 points minimum.");
+  Label3->setCaption(levelRulesText());
 }
 
 void TForm1::FormClose(Component&) { sauveResultat(); }

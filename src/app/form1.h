@@ -1,6 +1,7 @@
 #pragma once
 // The main window: every control, every routine of the program. The methods are
-// defined in the folder of the subsystem they belong to.
+// defined here in app/, a file per topic; the rules they apply live below, in
+// engine/, players/ and rules/, which know nothing of the window.
 #include <cstdint>
 #include <string>
 
@@ -91,16 +92,16 @@ class TForm1 : public widgets::Form {
   void MenuItem2Click(Component& Sender);
   void MenuItem1Click(Component& Sender);
 
-  // Levels (engine/levels.cpp).
+  // Levels (app/levels.cpp).
   void leniveau();
   void reinitialiser();
 
-  // Exercises (engine/exercise.cpp).
+  // Exercises (app/exercise.cpp).
   void proposer();
   bool dejaFait(std::int32_t n);
   void Timer3Timer(Component& Sender);
 
-  // Answers (engine/answers.cpp).
+  // Answers (app/answers.cpp).
   void verifier();
   void controleEdits678();
   void BitBtn5Click(Component& Sender);
@@ -121,21 +122,21 @@ class TForm1 : public widgets::Form {
   void Edit7Exit(Component& Sender);
   void Edit8Exit(Component& Sender);
 
-  // Game clock, score and gauge (engine/clock.cpp).
+  // Game clock, score and gauge (app/clock.cpp).
   void Timer2Timer(Component& Sender);
   void gaugeProgress(std::int32_t p);
   void lescore(std::int32_t n);
 
-  // Player file (players/player_file.cpp).
+  // Player file (app/player_file.cpp).
   void inscrit(const std::string& nom, const std::string& niveauTexte, const std::string& repertoire);
   void chargeinfos();
 
-  // Directory and registration (players/directory.cpp).
+  // Directory and registration (app/directory.cpp).
   void Toutdebut();
   void Button5Click(Component& Sender);
   void Edit2DblClick(Component& Sender);
 
-  // Recording (players/results.cpp).
+  // Recording (app/results.cpp).
   void sauveResultat();
   void enregistrer(const std::string& nom, const std::string& resultat);
 };

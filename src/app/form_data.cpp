@@ -2,6 +2,7 @@
 // the order of creation. Later entries lie above earlier ones of the same parent.
 #include "app/form1.h"
 #include "resources/resources.h"
+#include "rules/levels.h"
 
 using namespace widgets;
 
@@ -101,7 +102,7 @@ FormDescription form1Description() {
        .options = ShowHint, .hint = "https://ipv-valbrune.example.org/", .picture = bytesOf(resources::logoBmp())},
       {.name = "Label3", .kind = Kind::Label, .parent = "Entree", .left = 11, .top = 563, .width = 253,
        .height = 21, .font = {"UnBatang", -16, clBlack, false}, .hasFont = true,
-       .text = "Nombre de niveaux disponibles : 8"},
+       .text = levelCountText()},
       {.name = "ComboBox1", .kind = Kind::ComboBox, .parent = "Entree", .left = 41, .top = 364, .width = 288,
        .height = 49, .font = {"Ubuntu", -32, clPurple, false}, .hasFont = true, .text = "Qui joue ?",
        .tabOrder = 0, .events = {{"OnChange", "ComboBox1Change"}}},

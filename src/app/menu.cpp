@@ -1,7 +1,7 @@
 // The commands of the menu bar.
 #include "app/form1.h"
 #include "engine/game_state.h"
-#include "engine/levels.h"
+#include "rules/levels.h"
 #include "widgets/application.h"
 #include "widgets/dispatch.h"
 

@@ -9,7 +9,7 @@
 
 #include "players/file_descriptor.h"
 #include "players/file_io.h"
-#include "players/player_text.h"
+#include "rules/player_file.h"
 #include "players/pupil_list.h"
 
 namespace bilan {

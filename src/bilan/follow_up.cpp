@@ -66,11 +66,11 @@ std::string concernRule(Concern concern, const FollowUpRules& rules) {
     case Concern::Struggling:
       return "moins de " + frenchNumber(kStrugglingBelow) + " points en moyenne sur les " +
              std::to_string(kAverageGames) + " dernières parties au même niveau (au moins " +
-             std::to_string(kStrugglingMinGames) + "), la moitié des " + std::to_string(kPassingPoints) +
+             std::to_string(kStrugglingMinGames) + "), la moitié des " + std::to_string(passingScore) +
              " qui font passer le niveau";
     case Concern::Stuck:
       return std::to_string(kStuckGames) + " parties ou plus de suite au même niveau sans atteindre " +
-             std::to_string(kPassingPoints) + " points";
+             std::to_string(passingScore) + " points";
     case Concern::MovedUp:
       return "un niveau réussi ces " + std::to_string(kMovedUpDays) + " derniers jours";
     case Concern::FileProblem:
@@ -89,7 +89,7 @@ std::string concernReason(Concern concern, const FollowUp& f, const PupilReport&
       return std::to_string(f.stuckGames) + " parties au niveau " + std::to_string(f.level);
     case Concern::MovedUp: {
       const std::int32_t to = f.movedUpBy.level + 1;
-      return (to > kLevelCount ? std::string("les ") + std::to_string(kLevelCount) + " niveaux finis"
+      return (to > niveauMax ? std::string("les ") + std::to_string(niveauMax) + " niveaux finis"
                                : "niveau " + std::to_string(to)) +
              " le " + frenchDate(f.movedUpBy.date);
     }

@@ -17,7 +17,7 @@ constexpr int kDefaultIdleDays = 14;
 // Struggling: the mean of the last kAverageGames games at the level played last,
 // over at least kStrugglingMinGames of them, under half the passing score.
 constexpr std::size_t kStrugglingMinGames = 3;
-constexpr double kStrugglingBelow = kPassingPoints / 2.0;
+constexpr double kStrugglingBelow = passingScore / 2.0;
 // Stuck: this many games in a row at one level without reaching the passing score.
 constexpr std::size_t kStuckGames = 15;
 // Moved up: a level passed within this many days.

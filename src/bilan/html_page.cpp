@@ -3,9 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 
 #include "bilan/french.h"
 #include "bilan/report_table.h"
+#include "rules/levels.h"
 
 namespace bilan {
 
@@ -26,10 +28,22 @@ std::string htmlEscape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// A level above the last is where passing the last level leaves a pupil: "fini".
+constexpr std::int32_t finishedLevel = niveauMax + 1;
+
+// One colour per level, and one for the level after the last.
+constexpr std::array<const char*, 9> levelColours{"#4e79a7", "#76b7b2", "#59a14f", "#edc948", "#f28e2b",
+                                                  "#e15759", "#b07aa1", "#9c755f", "#ff9da7"};
+static_assert(levelColours.size() >= static_cast<std::size_t>(finishedLevel),
+              "the report needs a colour for every level of levelTable and one for the level after the last");
+
+}  // namespace
+
 const char* levelColour(std::int32_t level) {
-  static const char* colours[] = {"#4e79a7", "#76b7b2", "#59a14f", "#edc948", "#f28e2b",
-                                  "#e15759", "#b07aa1", "#9c755f", "#ff9da7"};
-  return level >= 1 && level <= kLevelCount + 1 ? colours[level - 1] : "#bab0ac";
+  return level >= niveauMin && level <= finishedLevel ? levelColours[static_cast<std::size_t>(level - 1)]
+                                                       : "#bab0ac";
 }
 
 namespace {
@@ -68,7 +82,7 @@ std::string svgOpen(int width, int height, const std::string& label) {
          "\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"12\">";
 }
 
-bool inTable(std::int32_t level) { return level >= 1 && level <= kLevelCount; }
+bool inTable(std::int32_t level) { return level >= 1 && level <= niveauMax; }
 
 std::string levelLabel(std::int32_t level) {
   return inTable(level) ? "Niveau " + std::to_string(level) : std::string("Autre niveau");
@@ -119,7 +133,7 @@ std::string classChartSvg(const ClassSummary& summary) {
   // One bar per level, one for the pupils past the last level, and one for the
   // pupils whose level line is another number or none.
   const std::size_t others = summary.byLevel[0];
-  const int levels = kLevelCount + 1;
+  const int levels = finishedLevel;
   std::size_t most = 1;
   for (std::size_t count : summary.byLevel) most = std::max(most, count);
 
@@ -138,9 +152,9 @@ std::string classChartSvg(const ClassSummary& summary) {
   };
   for (int level = 1; level <= levels; ++level) {
     const std::size_t count = summary.byLevel[static_cast<std::size_t>(level)];
-    const bool done = level > kLevelCount;
+    const bool done = level > niveauMax;
     const std::string who = plural(count, "élève", "élèves");
-    const std::string title = done ? who + " ayant réussi les " + std::to_string(kLevelCount) + " niveaux"
+    const std::string title = done ? who + " ayant réussi les " + std::to_string(niveauMax) + " niveaux"
                                    : who + " au niveau " + std::to_string(level);
     bar(level - 1, count, levelColour(level), done ? "Fini" : "Niv. " + std::to_string(level), title);
   }
@@ -159,7 +173,7 @@ std::string pupilChartSvg(const PupilReport& pupil) {
     svg += text(350, 90, "Aucune partie à montrer", "middle", " fill=\"#555\"");
     return svg + "</svg>";
   }
-  double highest = kPassingPoints;
+  double highest = passingScore;
   for (const Bar& bar : bars) highest = std::max(highest, bar.points);
   const int scale = (static_cast<int>(highest) / 5 + 1) * 5;  // room above the highest bar
   auto yOf = [&](double points) { return bottom - (bottom - top) * std::max(0.0, points) / scale; };
@@ -186,19 +200,19 @@ std::string pupilChartSvg(const PupilReport& pupil) {
   }
   svg += line(left, bottom, right, bottom, "stroke=\"#333\"");
   // The bar that passes a level.
-  svg += line(left, yOf(kPassingPoints), right, yOf(kPassingPoints),
+  svg += line(left, yOf(passingScore), right, yOf(passingScore),
               "stroke=\"#222\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
   // A white halo keeps the label readable over the bars.
-  svg += text(right, yOf(kPassingPoints) - 4, std::to_string(kPassingPoints) + " points : niveau gagné", "end",
+  svg += text(right, yOf(passingScore) - 4, std::to_string(passingScore) + " points : niveau gagné", "end",
               " font-size=\"11\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
   // The first and last dates under the bars.
   svg += text(left, bottom + 15, frenchDate(bars.front().date), "start");
   if (bars.size() > 1) svg += text(right, bottom + 15, frenchDate(bars.back().date), "end");
   // Legend: every colour drawn, in level order, the grey of other levels last. Up
   // to the table's levels and that grey, they fit one line.
-  auto rank = [](std::int32_t level) { return level == 0 ? kLevelCount + 1 : level; };
+  auto rank = [](std::int32_t level) { return level == 0 ? finishedLevel : level; };
   std::sort(drawn.begin(), drawn.end(), [&](std::int32_t a, std::int32_t b) { return rank(a) < rank(b); });
-  const double item = (right - left) / (kLevelCount + 1);
+  const double item = (right - left) / (finishedLevel);
   double x = left;
   for (std::int32_t level : drawn) {
     svg += rect(x, bottom + 32, 12, 12, levelColour(level));
@@ -300,7 +314,7 @@ std::string decimalValue(const std::optional<double>& value) {
 
 std::string levelCell(const std::optional<std::int32_t>& level) {
   if (!level) return cell("", true);
-  if (*level == kLevelCount + 1) return cell("fini", true, std::to_string(*level));
+  if (*level == finishedLevel) return cell("fini", true, std::to_string(*level));
   return cell(std::to_string(*level), true);
 }
 
@@ -351,8 +365,8 @@ std::string pupilSection(const PupilReport& pupil) {
   std::string out = "<section class=\"eleve\">\n<h3>" + htmlEscape(pupil.name) + "</h3>\n<p>";
   if (!pupil.level)
     out += "Niveau inconnu";
-  else if (*pupil.level == kLevelCount + 1)
-    out += "A réussi les " + std::to_string(kLevelCount) + " niveaux";
+  else if (*pupil.level == finishedLevel)
+    out += "A réussi les " + std::to_string(niveauMax) + " niveaux";
   else
     out += "Niveau " + std::to_string(*pupil.level);
   out += " — " + plural(pupil.games, "partie", "parties");
@@ -419,10 +433,10 @@ void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps
   }
   tail += "</tr>\n</tfoot>\n</table>\n";
   tail += "<p class=\"note\">Moyenne : points des 5 dernières parties, tous niveaux confondus. Niveaux gagnés : "
-          "niveaux réussis par une partie de " + std::to_string(kPassingPoints) +
-          " points ou plus, chacun compté une fois (" + std::to_string(kLevelCount) +
-          " au plus). « fini » : les " + std::to_string(kLevelCount) +
-          " niveaux sont réussis (le fichier de l'élève dit niveau " + std::to_string(kLevelCount + 1) + ").";
+          "niveaux réussis par une partie de " + std::to_string(passingScore) +
+          " points ou plus, chacun compté une fois (" + std::to_string(niveauMax) +
+          " au plus). « fini » : les " + std::to_string(niveauMax) +
+          " niveaux sont réussis (le fichier de l'élève dit niveau " + std::to_string(finishedLevel) + ").";
   if (info_.since) tail += " Les parties comptées sont celles depuis le " + frenchDate(*info_.since) +
                            " ; la dernière partie est la dernière jouée.";
   tail += " Un clic sur un titre de colonne trie le tableau.</p>\n";
@@ -431,7 +445,7 @@ void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps
   if (details_) {
     tail += "<h2>Les parties de chaque élève</h2>\n";
     tail += "<p class=\"note\">Points de chaque partie, de la plus ancienne à la plus récente ; la couleur donne le "
-            "niveau joué, le trait pointillé les " + std::to_string(kPassingPoints) +
+            "niveau joué, le trait pointillé les " + std::to_string(passingScore) +
             " points qui font passer au niveau suivant.</p>\n";
     out_.write(tail);
     details_->copyTo(out_);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/levels.h"
+#include "rules/player_file.h"
 
 namespace bilan {
 
@@ -32,10 +34,7 @@ bool digits(std::string_view text, std::size_t from, std::size_t length, int& va
 }
 
 bool isRealDay(int year, int month, int day) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+  return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year);
 }
 
 }  // namespace
@@ -110,26 +109,30 @@ PupilParser::PupilParser(PupilReport& report, std::optional<Date> since, std::fu
     : report_(report), since_(since), onGame_(std::move(onGame)), charts_(charts) {}
 
 void PupilParser::line(std::string_view text) {
-  ++lineNumber_;
-  if (lineNumber_ == 1) return;  // "Ton niveau :", which the pupil's program skips too
-  if (lineNumber_ == 2) {
-    std::int32_t level = 0;
-    if (parseLevelLine(text, level)) {
-      report_.level = level;
-    } else {
-      report_.levelText = std::string(text.substr(0, 80));
-      report_.problem = "niveau illisible : la deuxième ligne, « " + report_.levelText + " », n'est pas un nombre";
+  switch (reader_.next(text)) {
+    case PlayerLine::Heading:  // "Ton niveau :", which the pupil's program skips too
+    case PlayerLine::ResultsHeading:
+      return;
+    case PlayerLine::Level: {
+      std::int32_t level = 0;
+      if (parseLevelLine(text, level)) {
+        report_.level = level;
+      } else {
+        report_.levelText = std::string(text.substr(0, 80));
+        report_.problem = "niveau illisible : la deuxième ligne, « " + report_.levelText + " », n'est pas un nombre";
+      }
+      return;
     }
-    return;
+    case PlayerLine::Other:
+      break;
   }
-  if (lineNumber_ == 3 && text == "Tes résultats :") return;
   if (text.empty()) return;  // a blank line holds no game and says nothing wrong
 
   Game game;
   if (!gameFromLine(text, game)) {
     ++report_.unrecognised;
     if (report_.quoted.size() < kQuotedLines)
-      report_.quoted.push_back({lineNumber_, std::string(text.substr(0, 120))});
+      report_.quoted.push_back({reader_.lines(), std::string(text.substr(0, 120))});
     return;
   }
   // The last game is shown even when it is older than the period counted.
@@ -160,11 +163,11 @@ void PupilParser::count(const Game& game) {
   PupilReport& r = report_;
   ++r.games;
   if (r.games == 1 || game.points > r.best) r.best = game.points;
-  const bool passes = game.points >= kPassingPoints;
+  const bool passes = passesLevel(game.points);
   if (passes) {
     // The level the game was played at is the one it passes; levels outside the
     // table (a hand-edited line) gain nothing.
-    if (game.level >= 1 && game.level <= kLevelCount) {
+    if (game.level >= 1 && game.level <= niveauMax) {
       r.passed[static_cast<std::size_t>(game.level)] = true;
       if (!r.lastPass || game.date >= r.lastPass->date) r.lastPass = game;
     }
@@ -200,8 +203,8 @@ void PupilParser::count(const Game& game) {
 }
 
 void PupilParser::finish() {
-  if (lineNumber_ < 2 && report_.problem.empty())
-    report_.problem = lineNumber_ == 0 ? "fichier vide" : "fichier incomplet : pas de ligne de niveau";
+  if (!reader_.hasLevelLine() && report_.problem.empty())
+    report_.problem = reader_.lines() == 0 ? "fichier vide" : "fichier incomplet : pas de ligne de niveau";
 }
 
 void ClassSummary::add(const PupilReport& pupil) {
@@ -212,7 +215,7 @@ void ClassSummary::add(const PupilReport& pupil) {
     ++levelled_;
     averageLevel = levelSum_ / static_cast<double>(levelled_);
   }
-  const bool known = pupil.level && *pupil.level >= 1 && *pupil.level <= kLevelCount + 1;
+  const bool known = pupil.level && *pupil.level >= 1 && *pupil.level <= niveauMax + 1;
   ++byLevel[known ? static_cast<std::size_t>(*pupil.level) : 0];
   if (pupil.games > 0 && (games == 0 || pupil.best > best)) best = pupil.best;
   games += pupil.games;

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/levels.h"
+#include "rules/player_file.h"
+
 namespace bilan {
 
 struct Date {
@@ -43,10 +46,6 @@ struct Game {
 // A result line as the pupil's program writes it; the two-digit year is 2000 + yy.
 bool gameFromLine(std::string_view line, Game& game);
 
-// The levels a pupil climbs; the level line reads one more once the last is passed.
-constexpr std::int32_t kLevelCount = 8;
-// A game of this many points or more passes the level it was played at.
-constexpr std::int32_t kPassingPoints = 10;
 // Games kept per pupil for the chart (and the average of the last five).
 constexpr std::size_t kChartGames = 60;
 constexpr std::size_t kAverageGames = 5;
@@ -91,7 +90,7 @@ struct PupilReport {
   std::size_t games{0};          // games counted (from the --depuis date on)
   std::optional<Date> lastDate;  // the latest game of the file, counted or not
   std::int32_t best{0};
-  std::array<bool, kLevelCount + 1> passed{};  // [L]: level L passed in a counted game
+  std::array<bool, niveauMax + 1> passed{};  // [L]: level L passed in a counted game
   std::deque<Game> recent;                     // the last kChartGames counted games, oldest first
   std::vector<GameGroup> weeks, months;        // every counted game, grouped
   LevelRun run;                                // the counted games at the level played last
@@ -124,7 +123,7 @@ class PupilParser {
   std::optional<Date> since_;
   std::function<void(const Game&)> onGame_;
   bool charts_;
-  std::size_t lineNumber_{0};
+  PlayerFileReader reader_;  // counts the lines, from 1 as an editor does
   Date groupedDay_{};  // the day of the last game grouped, and its week
   long weekKey_{0};
   Date weekStart_{};
@@ -142,8 +141,8 @@ struct ClassSummary {
   std::size_t levelsGained{0};
   std::size_t unrecognised{0};
   // Pupils by the level line of their files: [0] for none or out of range,
-  // [1] to [kLevelCount + 1] for the levels and the level past the last.
-  std::array<std::size_t, kLevelCount + 2> byLevel{};
+  // [1] to [niveauMax + 1] for the levels and the level past the last.
+  std::array<std::size_t, niveauMax + 2> byLevel{};
 
   void add(const PupilReport& pupil);
 

@@ -18,7 +18,7 @@
 #include "players/existence.h"
 #include "players/file_descriptor.h"
 #include "players/file_io.h"
-#include "widgets/errors.h"
+#include "rules/errors.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int lockBytes(int fd, off_t start, off_t length, int waitMilliseconds) {
 void takeLock(int fd, off_t start, off_t length) {
   const int error = lockBytes(fd, start, length, lockWaitMilliseconds);
   if (error == 0 || locksUnsupported(error)) return;
-  if (error == EAGAIN) throw widgets::EInOutError("File locked");
+  if (error == EAGAIN) throw EInOutError("File locked");
   failWithFileError(error);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Writing the pupils' files of a class folder that several copies of the program
 // share, on one computer or on many over a network folder. Failures raise
-// widgets::EInOutError with a short text, as the platform's file errors do.
+// EInOutError with a short text, as the platform's file errors do.
 #include <functional>
 #include <optional>
 #include <string>

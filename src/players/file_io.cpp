@@ -11,9 +11,8 @@
 
 #include "players/existence.h"
 #include "players/file_descriptor.h"
-#include "widgets/errors.h"
+#include "rules/errors.h"
 
-using widgets::EInOutError;
 
 std::string fileErrorText(int error) {
   switch (error) {

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the player files. Failures raise widgets::EInOutError with a short
+// Reading the player files. Failures raise EInOutError with a short
 // text, as the platform's file errors do.
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "widgets/dispatch.h"
 #include "widgets/form.h"
 #include "widgets/gtk_util.h"
-#include "widgets/utf8.h"
+#include "rules/utf8.h"
 
 namespace widgets {
 

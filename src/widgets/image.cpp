@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "widgets/errors.h"
+#include "rules/errors.h"
 
 namespace widgets {
 

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "widgets/gtk_util.h"
-#include "widgets/utf8.h"
+#include "rules/utf8.h"
 
 namespace widgets {
 

@@ -21,7 +21,8 @@
 #include "bilan/open_page.h"
 #include "bilan/pupil_report.h"
 #include "bilan/report_table.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "support/headless.h"
 
 namespace {
@@ -608,7 +609,7 @@ TEST(Charts, OneBarPerGameInTheLevelsColourWithThePassingBarAndEveryLevelInTheLe
   EXPECT_NE(svg.find("12 point(s), niveau 8"), std::string::npos);
   EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);
   EXPECT_NE(svg.find("10 points : niveau gagné"), std::string::npos);
-  for (int level = 1; level <= kLevelCount; ++level)
+  for (int level = 1; level <= niveauMax; ++level)
     EXPECT_NE(svg.find(">Niveau " + std::to_string(level) + "</text>"), std::string::npos) << level;
   EXPECT_EQ(svg.find("Autre niveau"), std::string::npos);
   // Numbers with a dot whatever the locale: a comma would break the picture.

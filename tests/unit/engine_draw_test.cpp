@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/draw.h"
-#include "engine/levels.h"
+#include "rules/levels.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/levels.h"
+#include "rules/levels.h"
 #include "widgets/canvas.h"
 #include "test_support.h"
 

@@ -15,7 +15,8 @@
 #include <thread>
 
 #include "players/class_folder.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "players_support.h"
 #include "widgets/application.h"
 

@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "players_support.h"
 
 namespace {

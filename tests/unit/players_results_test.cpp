@@ -2,7 +2,8 @@
 #include <filesystem>
 
 #include "players/class_folder.h"
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "players_support.h"
 
 namespace {

@@ -3,7 +3,8 @@
 
 #include <random>
 
-#include "players/player_text.h"
+#include "rules/dates.h"
+#include "rules/player_file.h"
 #include "players/pupil_list.h"
 #include "players_support.h"
 

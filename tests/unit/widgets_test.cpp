@@ -4,7 +4,7 @@
 
 #include "test_support.h"
 #include "widgets/canvas.h"
-#include "widgets/errors.h"
+#include "rules/errors.h"
 
 using namespace widgets;
 using testing_support::FormTest;

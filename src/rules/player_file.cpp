@@ -1,43 +1,41 @@
-#include "players/player_text.h"
+#include "rules/player_file.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
-#include "widgets/errors.h"
+#include "rules/dates.h"
+#include "rules/errors.h"
 
-using widgets::intToStr;
-
-std::size_t nextByte(std::string_view text, char c, std::size_t from) {
-  if (from >= text.size()) return text.size();
-  const void* found = std::memchr(text.data() + from, c, text.size() - from);
-  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  LineSplitter splitter;
-  splitter.feed(text, [&lines](std::string_view line) { lines.push_back(line); });
-  // Fed in one chunk, a last line without an ending is the tail of the text: view
-  // it there rather than in the splitter, which goes away.
-  splitter.finish([&](std::string_view line) { lines.push_back(text.substr(text.size() - line.size())); });
-  return lines;
+PlayerLine PlayerFileReader::next(std::string_view text) {
+  const std::size_t index = lines_++;
+  if (index < levelLineIndex) return PlayerLine::Heading;
+  if (index == levelLineIndex) return PlayerLine::Level;
+  if (index == levelLineIndex + 1 && text == resultsHeading) return PlayerLine::ResultsHeading;
+  return PlayerLine::Other;
 }
 
 std::string newPlayerFileContent(const std::string& levelText) {
-  return "Ton niveau :\n" + levelText + "\nTes résultats :\n";
+  std::string content(levelHeading);
+  content += '\n';
+  content += levelText;
+  content += '\n';
+  content += resultsHeading;
+  content += '\n';
+  return content;
 }
 
 std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
                                        const std::string& resultLine) {
   std::size_t size = 32 + resultLine.size();
-  for (std::size_t i = 2; i < loadedLines.size(); ++i) size += loadedLines[i].size() + 1;
+  for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i) size += loadedLines[i].size() + 1;
   std::string content;
   content.reserve(size);
-  content += "Ton niveau :\n";
+  content += levelHeading;
+  content += '\n';
   content += intToStr(level);
   content += '\n';
-  // Lines 1 and 2 of the loaded file are the old heading and level: never copied.
-  for (std::size_t i = 2; i < loadedLines.size(); ++i) {
+  // The old heading and level of the loaded file are never copied.
+  for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i) {
     content += loadedLines[i];
     content += '\n';
   }
@@ -65,21 +63,8 @@ std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::s
   const std::vector<std::string_view> lines = splitLines(*current);
   // A level line that is not a number gives way to this game's.
   std::int32_t levelOnFile = 0;
-  if (lines.size() > 1 && parseLevelLine(lines[1], levelOnFile)) level = std::max(level, levelOnFile);
+  if (lines.size() > levelLineIndex && parseLevelLine(lines[levelLineIndex], levelOnFile)) level = std::max(level, levelOnFile);
   return rewrittenPlayerFileContent(level, lines, resultLine);
-}
-
-std::string resultDate(const std::tm& date) {
-  const int year = ((date.tm_year + 1900) % 100 + 100) % 100;
-  return intToStr(date.tm_mday) + "-" + intToStr(date.tm_mon + 1) + "-" + (year < 10 ? "0" : "") +
-         intToStr(year);
-}
-
-std::string todayResultDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return resultDate(local);
 }
 
 std::string resultLine(const std::string& date, std::int32_t level, std::int32_t low, std::int32_t high,
@@ -116,13 +101,6 @@ bool takeInt(std::string_view line, std::size_t& at, std::int32_t& value) {
   return true;
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int month, int year) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
-
 }  // namespace
 
 bool parseResultLine(std::string_view line, ResultLineFields& fields) {
@@ -150,9 +128,9 @@ bool parseResultLine(std::string_view line, ResultLineFields& fields) {
 
 bool parseLevelLine(std::string_view line, std::int32_t& level) {
   try {
-    level = widgets::strToInt(std::string(line));
+    level = strToInt(std::string(line));
     return true;
-  } catch (const widgets::EConvertError&) {
+  } catch (const EConvertError&) {
     return false;
   }
 }

@@ -1,13 +1,12 @@
 // Applying the level table, and the reset of a game.
-#include "engine/levels.h"
-
 #include <string>
 
 #include "app/form1.h"
 #include "engine/game_state.h"
+#include "rules/levels.h"
 
 void TForm1::leniveau() {
-  // A game of 10 points at level 8 leaves 9 behind; a player file may hold more.
+  // Passing the last level leaves one above it; a player file may hold more.
   if (niveau > niveauMax) niveau = niveauMax;
   // 0 or below (only from a player file) selects no row: the old settings stay.
   if (const LevelRow* row = levelRow(niveau)) {
@@ -20,7 +19,7 @@ void TForm1::leniveau() {
 }
 
 void TForm1::reinitialiser() {
-  Form1->setCaption(" Zedix. Tu es " + joueur + " et tu joues au niveau " + std::to_string(niveau) + ".");
+  setCaption(" Zedix. Tu es " + joueur + " et tu joues au niveau " + std::to_string(niveau) + ".");
   score = 0;
   progression = 0;
   gaugeProgress(0);

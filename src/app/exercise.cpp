@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/form1.h"
-#include "engine/colours.h"
+#include "app/colours.h"
 #include "engine/draw.h"
 #include "engine/game_state.h"
 #include "engine/random.h"
@@ -24,7 +24,7 @@ void TForm1::proposer() {
   arrivee = numbers.arrivee;
   difference = arrivee - depart;
 
-  for (int n = 3; n <= 9; ++n) Form1->find<widgets::Edit>("Edit" + std::to_string(n))->setText("0");
+  for (int n = 3; n <= 9; ++n) find<widgets::Edit>("Edit" + std::to_string(n))->setText("0");
   Edit9->setText(std::to_string(depart));
   Edit5->setText(std::to_string(arrivee));
 

@@ -3,13 +3,12 @@
 #include <string>
 
 #include "app/form1.h"
-#include "engine/colours.h"
+#include "app/colours.h"
 #include "engine/game_state.h"
 #include "widgets/dispatch.h"
-#include "widgets/errors.h"
+#include "rules/errors.h"
 
 using widgets::Edit;
-using widgets::strToInt;
 
 namespace {
 

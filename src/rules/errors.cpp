@@ -1,10 +1,8 @@
-#include "widgets/errors.h"
+#include "rules/errors.h"
 
 #include <limits>
 
-#include "widgets/utf8.h"
-
-namespace widgets {
+#include "rules/utf8.h"
 
 namespace {
 // How much of a text that is not a number the error quotes: enough to recognise it,
@@ -40,5 +38,3 @@ std::int32_t strToInt(const std::string& text) {
 }
 
 std::string intToStr(std::int64_t value) { return std::to_string(value); }
-
-}  // namespace widgets

@@ -1,11 +1,10 @@
 #pragma once
-// The two kinds of error that the program's routines raise, and the platform's
-// decimal conversion that raises the first one.
+// The two kinds of error that the program's routines raise, and the decimal
+// conversion that raises the first one. Their texts are the ones the error report
+// shows, in the platform's words.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-
-namespace widgets {
 
 // A text that is not an integer: "abc" is an invalid integer
 class EConvertError : public std::runtime_error {
@@ -26,5 +25,3 @@ class EInOutError : public std::runtime_error {
 std::int32_t strToInt(const std::string& text);
 
 std::string intToStr(std::int64_t value);
-
-}  // namespace widgets

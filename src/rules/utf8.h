@@ -1,10 +1,9 @@
 #pragma once
-// UTF-8 text counted in characters, as the edit boxes count and edit it.
+// UTF-8 text counted in characters: the edit boxes count and edit it so, and a
+// quoted text is cut on a character, never inside one.
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-namespace widgets {
 
 inline bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -62,5 +61,3 @@ inline std::size_t characterEnd(const std::string& text, std::size_t start) {
   while (end < text.size() && isContinuationByte(text[end])) ++end;
   return end;
 }
-
-}  // namespace widgets

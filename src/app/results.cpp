@@ -5,10 +5,11 @@
 #include "engine/game_state.h"
 #include "players/existence.h"
 #include "players/class_folder.h"
-#include "players/player_text.h"
-#include "widgets/errors.h"
+#include "rules/dates.h"
+#include "rules/errors.h"
+#include "rules/levels.h"
+#include "rules/player_file.h"
 
-using widgets::intToStr;
 
 namespace {
 
@@ -40,7 +41,7 @@ void TForm1::sauveResultat() {
   if (score == 0) return;
   const std::int32_t niveauJoue = niveau;
   Decision decision(niveauJoue);
-  if (score > 9) {
+  if (passesLevel(score)) {
     niveau += 1;
     enregistrer(joueur, resultLine(todayResultDate(), niveauJoue, nmin, nmax, score));
     Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");

@@ -6,10 +6,9 @@
 #include "players/class_folder.h"
 #include "players/existence.h"
 #include "players/file_io.h"
-#include "players/player_text.h"
-#include "widgets/errors.h"
+#include "rules/errors.h"
+#include "rules/player_file.h"
 
-using widgets::intToStr;
 
 namespace {
 
@@ -49,31 +48,29 @@ void TForm1::chargeinfos() {
   EmptyOnFailure emptyOnFailure(*ListBox1);
   // One pass over the file. The level line is converted before any line goes into
   // the list, so that a bad level leaves the list empty.
-  std::string premiere;
-  std::int32_t niveauLu = 0;
-  std::size_t lues = 0;
-  auto lire = [&](std::string_view lue) {
-    ligne.assign(lue);
-    if (lues == 0) {
-      premiere = ligne;
-    } else {
-      if (lues == 1) {
-        niveauLu = widgets::strToInt(ligne);
-        ListBox1->addItem(premiere);
-      }
-      ListBox1->addItem(ligne);
+  std::string heading;
+  std::int32_t levelRead = 0;
+  PlayerFileReader reader;
+  auto take = [&](PlayerLine kind, std::string_view text) {
+    ligne.assign(text);
+    if (kind == PlayerLine::Heading) {
+      heading = ligne;
+      return;
     }
-    ++lues;
+    if (kind == PlayerLine::Level) {
+      levelRead = strToInt(ligne);
+      ListBox1->addItem(heading);
+    }
+    ListBox1->addItem(ligne);
   };
-  LineSplitter lignes;
-  readPlayerFile(dossier, joueur, [&](std::string_view morceau) { lignes.feed(morceau, lire); });
-  lignes.finish(lire);
-  if (lues < 2) {
+  readPlayerFile(dossier, joueur, [&](std::string_view chunk) { reader.feed(chunk, take); });
+  reader.finish(take);
+  if (!reader.hasLevelLine()) {
     // Reading past the last line gives an empty line.
     ligne.clear();
-    niveauLu = widgets::strToInt(ligne);
+    levelRead = strToInt(ligne);
   }
-  niveau = niveauLu;
+  niveau = levelRead;
   BitBtn1->setEnabled(true);
-  Form1->setCaption(" Zedix. Tu es " + joueur + " et tu joues au niveau " + intToStr(niveau) + ".");
+  setCaption(" Zedix. Tu es " + joueur + " et tu joues au niveau " + intToStr(niveau) + ".");
 }
