@@ -1,12 +1,17 @@
 #!/usr/bin/python3
-"""zedix-bilan against an awk script computing the same per-pupil table over the same
-class folder (bench/bilan_table.awk), side by side in one run: runs alternate, and the
-figure is the median of the paired ratios bilan / awk. Peak memory: the maximum
-resident set of the zedix-bilan process itself (GNU time), with the table alone and
-with the HTML page (which keeps the last 60 games of each pupil for the charts), for
-classes of 100 and 1,000 games per pupil.
+"""zedix-bilan at scale, side by side in one run with plain tools over the same
+files: an awk script computing the same per-pupil table (bench/bilan_table.awk)
+and `cat` of every file into a pipe (the floor: reading the bytes, nothing more). Runs
+alternate and each figure is the median of the paired ratios. Then the peak
+memory (maximum resident set, GNU time) of the table, the page (--html) and the
+games' CSV at 1x, 10x and, on request, 100x the pupils, with the time per pupil
+at each scale: memory should stay flat and time grow in proportion.
 
     /usr/bin/python3 bench/bilan_bench.py [--pupils 1000] [--games 1000] [--runs 10]
+                                          [--scales 1,10] [--before OLD-BINARY]
+
+--scales 1,10,100 adds the 100x class (100,000 pupils x 1,000 games is 5.3 GB of
+files). --before times an earlier zedix-bilan against this one, paired the same way.
 """
 
 import argparse
@@ -27,39 +32,80 @@ LEVELS = {1: (20, 59), 2: (40, 99), 3: (20, 109), 4: (50, 119), 5: (60, 139), 6:
           8: (99, 199)}
 
 
-def make_class(root, pupils, games):
-    """A class folder as zedix leaves it: each pupil's games from 2016 on, one a day or
-    so, the level rising after each game of 10 points or more."""
-    folder = root / "Eleves" / "TAVEX"
-    folder.mkdir(parents=True)
+def pupil_file(rng, games):
+    """A pupil's file as zedix leaves it: games from 2016 on, one a day or so, the
+    level rising after each game of 10 points or more."""
+    level, day = 1, datetime.date(2016, 9, 1)
+    lines = []
+    for _ in range(games):
+        points = rng.randint(1, 14)
+        low, high = LEVELS[min(level, 8)]
+        lines.append(f"{day.day}-{day.month}-{day.year % 100:02d} -> Niveau {min(level, 8)}. "
+                     f"Nombres {low} à {high} : {points} point(s).\n")
+        if points >= 10:
+            level = min(level + 1, 9)
+        day += datetime.timedelta(days=rng.randint(0, 3))
+    return f"Ton niveau :\n{level}\nTes résultats :\n" + "".join(lines)
+
+
+def make_classes(root, pupils, games, scales):
+    """One folder per scale; the smaller ones are hard links to the first files of
+    the largest, so the disk holds the largest class only."""
+    largest = max(scales)
     rng = random.Random(pupils * 7919 + games)
-    for p in range(pupils):
-        level, day = 1, datetime.date(2016, 9, 1)
-        lines = []
-        for _ in range(games):
-            points = rng.randint(1, 14)
-            low, high = LEVELS[min(level, 8)]
-            lines.append(f"{day.day}-{day.month}-{day.year % 100:02d} -> Niveau {min(level, 8)}. "
-                         f"Nombres {low} à {high} : {points} point(s).\n")
-            if points >= 10:
-                level = min(level + 1, 9)
-            day += datetime.timedelta(days=rng.randint(0, 3))
-        (folder / f"Élève {p:04d}").write_text(f"Ton niveau :\n{level}\nTes résultats :\n" + "".join(lines),
-                                                encoding="utf-8")
-    return folder
+    folders = {}
+    big = root / f"x{largest}" / "Eleves" / "TAVEX"
+    big.mkdir(parents=True)
+    for p in range(pupils * largest):
+        (big / f"Élève {p:06d}").write_text(pupil_file(rng, games), encoding="utf-8")
+    folders[largest] = big
+    for scale in scales:
+        if scale == largest:
+            continue
+        folder = root / f"x{scale}" / "Eleves" / "TAVEX"
+        folder.mkdir(parents=True)
+        for p in range(pupils * scale):
+            os.link(big / f"Élève {p:06d}", folder / f"Élève {p:06d}")
+        folders[scale] = folder
+    return folders
 
 
 def timed(command, cwd):
     start = time.perf_counter()
-    subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 
 
+def paired(first, second, cwd, runs):
+    """Alternating runs of two commands: (median time of each, median ratio, min, max)."""
+    timed(first, cwd), timed(second, cwd)  # warm the page cache
+    pairs = []
+    for i in range(runs):
+        if i % 2 == 0:
+            a, b = timed(first, cwd), timed(second, cwd)
+        else:
+            b, a = timed(second, cwd), timed(first, cwd)
+        pairs.append((a, b))
+    ratios = [a / b for a, b in pairs]
+    return (statistics.median(a for a, _ in pairs), statistics.median(b for _, b in pairs),
+            statistics.median(ratios), min(ratios), max(ratios))
+
+
 def peak_kib(command, cwd):
-    """Maximum resident set of the command's own process, from GNU time."""
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", *command], cwd=cwd, stdout=subprocess.DEVNULL,
+    """Maximum resident set of the command's own process, and its time, from GNU time."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M %e", *command], cwd=cwd, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, check=True, text=True)
-    return int(result.stderr.strip().splitlines()[-1])
+    kib, seconds = result.stderr.strip().splitlines()[-1].split()
+    return int(kib), float(seconds)
+
+
+def check_same_rows(bilan, awk, cwd):
+    ours = subprocess.run(bilan + ["--csv-eleves", "-"], cwd=cwd, capture_output=True, check=True).stdout
+    theirs = subprocess.run(awk, cwd=cwd, capture_output=True, check=True).stdout.decode().splitlines()
+    ours_rows = sorted(tuple(r.split(";")[:7]) for r in ours.decode("utf-8-sig").split("\r\n")[1:-2])
+    awk_rows = sorted(tuple(r.split("\t")[:4] + [r.split("\t")[4].replace(".", ",")] + r.split("\t")[5:7])
+                      for r in theirs)
+    assert ours_rows == awk_rows, "zedix-bilan and awk disagree"
 
 
 def main():
@@ -67,42 +113,51 @@ def main():
     parser.add_argument("--pupils", type=int, default=1000)
     parser.add_argument("--games", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--scales", default="1,10")
+    parser.add_argument("--before", help="an earlier zedix-bilan to time against this one")
     args = parser.parse_args()
+    scales = sorted({int(s) for s in args.scales.split(",")} | {1})
     os.environ["LC_ALL"] = "fr_FR.UTF-8"
     root = Path(tempfile.mkdtemp(prefix="zedix-bilan-bench-"))
     try:
-        print(f"making {args.pupils} pupils x {args.games} games...", flush=True)
-        folder = make_class(root, args.pupils, args.games)
+        print(f"making {args.pupils * max(scales)} pupils x {args.games} games...", flush=True)
+        folders = make_classes(root, args.pupils, args.games, scales)
+        folder = folders[1]
+        cwd = folder.parent.parent
         size = sum(f.stat().st_size for f in folder.iterdir())
         files = sorted(str(f) for f in folder.iterdir())
         bilan = [str(BILAN)]
+        page = [str(BILAN), "--html", str(root / "bilan.html")]
         awk = ["awk", "-f", str(AWK_SCRIPT), *files]
-        # Same rows from both (names, level, games, last date, average, best, won).
-        ours = subprocess.run(bilan + ["--csv-eleves", "-"], cwd=root, capture_output=True, check=True).stdout
-        theirs = subprocess.run(awk, cwd=root, capture_output=True, check=True).stdout.decode().splitlines()
-        ours_rows = sorted(tuple(r.split(";")[:7]) for r in ours.decode("utf-8-sig").split("\r\n")[1:-2])
-        awk_rows = sorted(tuple(r.split("\t")[:4] + [r.split("\t")[4].replace(".", ",")] + r.split("\t")[5:7])
-                          for r in theirs)
-        assert ours_rows == awk_rows, "zedix-bilan and awk disagree"
-        timed(bilan, root), timed(awk, root)  # warm the page cache
-        pairs = []
-        for i in range(args.runs):
-            if i % 2 == 0:
-                b, a = timed(bilan, root), timed(awk, root)
-            else:
-                a, b = timed(awk, root), timed(bilan, root)
-            pairs.append((b, a))
-        ratios = [b / a for b, a in pairs]
+        # Through a pipe: cat straight into /dev/null takes some kernels a slow path
+        # that measures the kernel, not the reading.
+        cat = ["sh", "-c", 'cat "$@" | wc -c >/dev/null', "cat", *files]
+        check_same_rows(bilan, awk, cwd)
+
         print(f"{args.pupils} pupils x {args.games} games, {size / 1e6:.1f} MB, {args.runs} alternating runs each")
-        print(f"  zedix-bilan (table)  median {statistics.median(b for b, _ in pairs) * 1000:7.1f} ms")
-        print(f"  awk (same table)     median {statistics.median(a for _, a in pairs) * 1000:7.1f} ms")
-        print(f"  ratio bilan / awk    median {statistics.median(ratios):.3f} "
-              f"(min {min(ratios):.3f}, max {max(ratios):.3f}; goal at most 0.5)")
-        out = root / "bilan.html"
-        print(f"  peak memory of zedix-bilan: table {peak_kib(bilan, root) / 1024:.1f} MiB, "
-              f"with --html {peak_kib(bilan + ['--html', str(out)], root) / 1024:.1f} MiB "
-              f"(page {out.stat().st_size / 1e6:.1f} MB), with --csv-parties "
-              f"{peak_kib(bilan + ['--csv-parties', str(root / 'p.csv')], root) / 1024:.1f} MiB", flush=True)
+        for label, ours, theirs, name in (("table", bilan, awk, "awk, same table"),
+                                          ("table", bilan, cat, "cat of the files"),
+                                          ("--html", page, cat, "cat of the files")):
+            a, b, ratio, low, high = paired(ours, theirs, cwd, args.runs)
+            print(f"  zedix-bilan {label:7} {a * 1000:8.1f} ms   {name:17} {b * 1000:8.1f} ms   "
+                  f"ratio {ratio:.2f} ({low:.2f}-{high:.2f})", flush=True)
+        if args.before:
+            for label, extra in (("table", []), ("--html", ["--html", str(root / "avant.html")])):
+                a, b, ratio, low, high = paired(bilan + extra, [args.before, *extra], cwd, args.runs)
+                print(f"  against the earlier build, {label:7} {a * 1000:8.1f} ms vs {b * 1000:8.1f} ms   "
+                      f"ratio {ratio:.2f} ({low:.2f}-{high:.2f})", flush=True)
+
+        print("peak memory (maximum resident set) and time, one run each:")
+        for scale in scales:
+            folder = folders[scale]
+            cwd = folder.parent.parent
+            pupils = args.pupils * scale
+            figures = []
+            for label, extra in (("table", []), ("--html", ["--html", str(root / "bilan.html")]),
+                                 ("--csv-parties", ["--csv-parties", str(root / "parties.csv")])):
+                kib, seconds = peak_kib(bilan + extra, cwd)
+                figures.append(f"{label} {kib / 1024:5.1f} MiB {seconds:6.2f} s ({seconds / pupils * 1e6:5.0f} µs/pupil)")
+            print(f"  {scale:>3}x {pupils:>7} pupils: " + "; ".join(figures), flush=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

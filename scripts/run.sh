@@ -10,5 +10,5 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
 # The tests and benchmarks need packages that only scripts/test.sh installs.
 cmake -S "$ROOT" -B "$ROOT/build" -DZEDIX_BUILD_TESTS=OFF -DZEDIX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$ROOT/build" --target zedix -j 2
+cmake --build "$ROOT/build" --target zedix zedix-bilan -j 2
 exec "$ROOT/build/zedix"

@@ -54,7 +54,7 @@ PupilReport failedWhileReading(const std::string& name, std::string problem) {
 }  // namespace
 
 PupilReport readPupil(const std::string& directory, const std::string& name, std::optional<Date> since,
-                      const std::function<void(const Game&)>& onGame, std::uint64_t maxBytes) {
+                      const std::function<void(const Game&)>& onGame, std::uint64_t maxBytes, bool charts) {
   PupilReport report;
   report.name = name;
   // Opened as the pupils' program opens it: only a file of the class folder itself,
@@ -93,7 +93,7 @@ PupilReport readPupil(const std::string& directory, const std::string& name, std
   std::string bytes;
   if (const int error = readSettledFile(file.get(), bytes, maxBytes); error != 0)
     return failedWhileReading(name, error == EFBIG ? tooLarge : "lecture interrompue : " + readFailureText(error));
-  PupilParser parser(report, since, onGame);
+  PupilParser parser(report, since, onGame, charts);
   LineSplitter splitter;
   auto take = [&parser](std::string_view line) { parser.line(line); };
   splitter.feed(bytes, take);

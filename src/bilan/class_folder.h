@@ -26,9 +26,10 @@ std::vector<std::string> pupilNames(const std::string& directory);
 // in report.problem; counted games go to onGame as they are read. A file gone
 // between the listing and the open is marked gone: the pupils' program's own
 // temporary file, renamed over a pupil's file meanwhile, is not a pupil.
+// charts: group the games by week and month for the page's charts.
 PupilReport readPupil(const std::string& directory, const std::string& name, std::optional<Date> since,
                       const std::function<void(const Game&)>& onGame = {},
-                      std::uint64_t maxBytes = kMaxPupilFileBytes);
+                      std::uint64_t maxBytes = kMaxPupilFileBytes, bool charts = true);
 
 // The reason for an errno value, in plain French.
 std::string readFailureText(int error);

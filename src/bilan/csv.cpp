@@ -51,13 +51,7 @@ std::string csvRecord(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
-std::string pupilsCsv(const std::vector<PupilReport>& pupils, const ClassSummary& summary) {
-  std::string out(kByteOrderMark);
-  out += csvRecord(tableHeader());
-  for (const PupilReport& pupil : pupils) out += csvRecord(pupilRow(pupil, DateStyle::Iso));
-  out += csvRecord(classRow(summary, DateStyle::Iso));
-  return out;
-}
+std::string pupilsCsvHeader() { return std::string(kByteOrderMark) + csvRecord(tableHeader()); }
 
 std::string gamesCsvHeader() {
   return std::string(kByteOrderMark) +

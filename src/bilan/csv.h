@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bilan/pupil_report.h"
+#include "bilan/report_table.h"
 
 namespace bilan {
 
@@ -18,8 +19,9 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string csvField(std::string_view text);
 std::string csvRecord(const std::vector<std::string>& fields);
 
-// The class table: header, one record per pupil, the class.
-std::string pupilsCsv(const std::vector<PupilReport>& pupils, const ClassSummary& summary);
+// The class table, written as the pupils are read: the header (with the
+// byte-order mark), then one record per pupil, then the class.
+std::string pupilsCsvHeader();
 
 // The per-game table, written as the games are read.
 std::string gamesCsvHeader();  // with the byte-order mark

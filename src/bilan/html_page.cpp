@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 
+#include "bilan/french.h"
 #include "bilan/report_table.h"
 #include "rules/levels.h"
 
@@ -30,8 +30,7 @@ std::string htmlEscape(std::string_view text) {
 
 namespace {
 
-// A level above the last is where passing the last level leaves a pupil: the class
-// chart shows it as "fini".
+// A level above the last is where passing the last level leaves a pupil: "fini".
 constexpr std::int32_t finishedLevel = niveauMax + 1;
 
 // One colour per level, and one for the level after the last.
@@ -83,28 +82,63 @@ std::string svgOpen(int width, int height, const std::string& label) {
          "\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"12\">";
 }
 
-std::string levelName(std::int32_t level) { return "niveau " + std::to_string(level); }
+bool inTable(std::int32_t level) { return level >= 1 && level <= niveauMax; }
+
+std::string levelLabel(std::int32_t level) {
+  return inTable(level) ? "Niveau " + std::to_string(level) : std::string("Autre niveau");
+}
+
+const char* const kMonths[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                               "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+
+// What one bar of a pupil's chart stands for.
+struct Bar {
+  double points{0};
+  std::int32_t level{0};
+  std::string title;
+  Date date;
+};
+
+std::vector<Bar> barsOf(const PupilReport& pupil, std::string& grouping) {
+  std::vector<Bar> bars;
+  if (pupil.games <= kChartGames) {
+    for (const Game& game : pupil.recent)
+      bars.push_back({static_cast<double>(game.points), game.level,
+                      frenchDate(game.date) + " : " + std::to_string(game.points) + " point(s), niveau " +
+                          std::to_string(game.level),
+                      game.date});
+    return bars;
+  }
+  const bool byWeek = pupil.weeks.size() <= kChartBars;
+  const std::vector<GameGroup>& groups = byWeek ? pupil.weeks : pupil.months;
+  grouping = byWeek ? "semaine" : "mois";
+  const std::size_t first = groups.size() > kChartBars ? groups.size() - kChartBars : 0;
+  for (std::size_t i = first; i < groups.size(); ++i) {
+    const GameGroup& group = groups[i];
+    const std::string when = byWeek ? "semaine du " + frenchDate(group.start)
+                                    : std::string(kMonths[group.start.month - 1]) + " " +
+                                          std::to_string(group.start.year);
+    bars.push_back({group.average(), group.level,
+                    when + " : " + plural(group.games, "partie", "parties") + ", " +
+                        frenchDecimal(group.average()) + " points en moyenne (meilleure " +
+                        std::to_string(group.best) + "), niveau " + std::to_string(group.level),
+                    group.start});
+  }
+  return bars;
+}
 
 }  // namespace
 
-std::string classChartSvg(const std::vector<PupilReport>& pupils) {
-  // One bar per level and one for the last level passed, then the pupils whose
-  // level is another number or none.
-  std::map<int, std::size_t> counts;
-  for (int level = niveauMin; level <= finishedLevel; ++level) counts[level] = 0;
-  std::size_t others = 0;
-  for (const PupilReport& pupil : pupils) {
-    if (pupil.level && *pupil.level >= niveauMin && *pupil.level <= finishedLevel)
-      ++counts[*pupil.level];
-    else
-      ++others;
-  }
+std::string classChartSvg(const ClassSummary& summary) {
+  // One bar per level, one for the pupils past the last level, and one for the
+  // pupils whose level line is another number or none.
+  const std::size_t others = summary.byLevel[0];
+  const int levels = finishedLevel;
   std::size_t most = 1;
-  for (const auto& [level, count] : counts) most = std::max(most, count);
-  most = std::max(most, others);
+  for (std::size_t count : summary.byLevel) most = std::max(most, count);
 
   const double left = 40, right = 690, top = 20, bottom = 170;
-  const int bars = others > 0 ? finishedLevel + 1 : finishedLevel;
+  const int bars = others > 0 ? levels + 1 : levels;
   const double slot = (right - left) / bars, barWidth = slot * 0.6;
   std::string svg = svgOpen(700, 200, "Nombre d'élèves à chaque niveau");
   svg += line(left, bottom, right, bottom, "stroke=\"#333\"");
@@ -116,56 +150,53 @@ std::string classChartSvg(const std::vector<PupilReport>& pupils) {
     svg += text(x + barWidth / 2, bottom - height - 4, std::to_string(count));
     svg += text(x + barWidth / 2, bottom + 16, label);
   };
-  for (int level = niveauMin; level <= finishedLevel; ++level) {
-    const std::size_t count = counts[level];
-    const bool finished = level == finishedLevel;
-    const std::string title = std::to_string(count) + (count > 1 ? " élèves" : " élève") + " au " + levelName(level) +
-                              (finished ? " (" + levelName(niveauMax) + " réussi)" : "");
-    bar(level - niveauMin, count, levelColour(level),
-        finished ? std::to_string(level) + " (fini)" : "Niv. " + std::to_string(level), title);
+  for (int level = 1; level <= levels; ++level) {
+    const std::size_t count = summary.byLevel[static_cast<std::size_t>(level)];
+    const bool done = level > niveauMax;
+    const std::string who = plural(count, "élève", "élèves");
+    const std::string title = done ? who + " ayant réussi les " + std::to_string(niveauMax) + " niveaux"
+                                   : who + " au niveau " + std::to_string(level);
+    bar(level - 1, count, levelColour(level), done ? "Fini" : "Niv. " + std::to_string(level), title);
   }
   if (others > 0)
-    bar(finishedLevel, others, levelColour(0), "autre",
-        std::to_string(others) + " élève(s) sans niveau de " + std::to_string(niveauMin) + " à " +
-            std::to_string(finishedLevel));
+    bar(levels, others, levelColour(0), "Autre",
+        plural(others, "élève", "élèves") + " sans niveau de 1 à " + std::to_string(levels));
   return svg + "</svg>";
 }
 
 std::string pupilChartSvg(const PupilReport& pupil) {
   const double left = 36, right = 690, top = 14, bottom = 170;
-  std::string svg = svgOpen(700, 224, "Points par partie de " + htmlEscape(pupil.name));
-  if (pupil.recent.empty()) {
+  std::string svg = svgOpen(700, 224, "Points par partie " + htmlEscape(ofName(pupil.name)));
+  std::string grouping;
+  const std::vector<Bar> bars = barsOf(pupil, grouping);
+  if (bars.empty()) {
     svg += text(350, 90, "Aucune partie à montrer", "middle", " fill=\"#555\"");
     return svg + "</svg>";
   }
-  std::int32_t highest = passingScore;
-  for (const Game& game : pupil.recent) highest = std::max(highest, game.points);
-  const int scale = (highest / 5 + 1) * 5;  // room above the highest bar
+  double highest = passingScore;
+  for (const Bar& bar : bars) highest = std::max(highest, bar.points);
+  const int scale = (static_cast<int>(highest) / 5 + 1) * 5;  // room above the highest bar
   auto yOf = [&](double points) { return bottom - (bottom - top) * std::max(0.0, points) / scale; };
 
-  // Grid and scale every 5 points.
-  for (int mark = 0; mark <= scale; mark += 5) {
+  // Grid and scale every 5 points (every 10 or more when the scale is tall).
+  const int step = scale <= 40 ? 5 : (scale / 40 + 1) * 5;
+  for (int mark = 0; mark <= scale; mark += step) {
     svg += line(left, yOf(mark), right, yOf(mark), "stroke=\"#ddd\"");
     svg += text(left - 6, yOf(mark) + 4, std::to_string(mark), "end");
   }
-  const std::size_t games = pupil.recent.size();
-  const double slot = (right - left) / static_cast<double>(std::max<std::size_t>(games, 12));
+  const double slot = (right - left) / static_cast<double>(std::max<std::size_t>(bars.size(), 12));
   const double barWidth = std::max(2.0, slot * 0.75);
-  std::int32_t previousLevel = 0;
-  std::vector<std::int32_t> levelsShown;
-  for (std::size_t i = 0; i < games; ++i) {
-    const Game& game = pupil.recent[i];
+  std::vector<std::int32_t> drawn;  // levels in the legend: those of the table, then one grey "other"
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const Bar& bar = bars[i];
     const double x = left + static_cast<double>(i) * slot + (slot - barWidth) / 2;
-    const std::string title = frenchDate(game.date) + " : " + std::to_string(game.points) + " point(s), " +
-                              levelName(game.level);
-    svg += rect(x, yOf(game.points), barWidth, bottom - yOf(game.points), levelColour(game.level), title);
+    svg += rect(x, yOf(bar.points), barWidth, bottom - yOf(bar.points), levelColour(bar.level), bar.title);
     // The level written where it changes, so that it reads in black and white too.
-    if (i == 0 || game.level != previousLevel)
-      svg += text(x + barWidth / 2, yOf(game.points) - 4, std::to_string(game.level), "middle",
+    if (i == 0 || bar.level != bars[i - 1].level)
+      svg += text(x + barWidth / 2, yOf(bar.points) - 4, std::to_string(bar.level), "middle",
                   " font-size=\"10\" fill=\"#333\"");
-    previousLevel = game.level;
-    if (std::find(levelsShown.begin(), levelsShown.end(), game.level) == levelsShown.end())
-      levelsShown.push_back(game.level);
+    const std::int32_t key = inTable(bar.level) ? bar.level : 0;
+    if (std::find(drawn.begin(), drawn.end(), key) == drawn.end()) drawn.push_back(key);
   }
   svg += line(left, bottom, right, bottom, "stroke=\"#333\"");
   // The bar that passes a level.
@@ -175,16 +206,18 @@ std::string pupilChartSvg(const PupilReport& pupil) {
   svg += text(right, yOf(passingScore) - 4, std::to_string(passingScore) + " points : niveau gagné", "end",
               " font-size=\"11\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
   // The first and last dates under the bars.
-  svg += text(left, bottom + 15, frenchDate(pupil.recent.front().date), "start");
-  if (games > 1) svg += text(right, bottom + 15, frenchDate(pupil.recent.back().date), "end");
-  // Legend: the colours of the levels played here.
-  std::sort(levelsShown.begin(), levelsShown.end());
+  svg += text(left, bottom + 15, frenchDate(bars.front().date), "start");
+  if (bars.size() > 1) svg += text(right, bottom + 15, frenchDate(bars.back().date), "end");
+  // Legend: every colour drawn, in level order, the grey of other levels last. Up
+  // to the table's levels and that grey, they fit one line.
+  auto rank = [](std::int32_t level) { return level == 0 ? finishedLevel : level; };
+  std::sort(drawn.begin(), drawn.end(), [&](std::int32_t a, std::int32_t b) { return rank(a) < rank(b); });
+  const double item = (right - left) / (finishedLevel);
   double x = left;
-  for (std::int32_t level : levelsShown) {
+  for (std::int32_t level : drawn) {
     svg += rect(x, bottom + 32, 12, 12, levelColour(level));
-    svg += text(x + 16, bottom + 42, "Niveau " + std::to_string(level), "start");
-    x += 90;
-    if (x > right - 90) break;
+    svg += text(x + 16, bottom + 42, levelLabel(level), "start");
+    x += item;
   }
   return svg + "</svg>";
 }
@@ -192,89 +225,234 @@ std::string pupilChartSvg(const PupilReport& pupil) {
 namespace {
 
 const char* kStyle = R"(
-  @page { size: A4; margin: 14mm 12mm; }
-  body { font-family: "Liberation Sans", Arial, sans-serif; color: #222; margin: 1.5em auto; max-width: 190mm; }
+  @page { size: A4; margin: 12mm 12mm; }
+  body { font-family: "Liberation Sans", Arial, sans-serif; color: #222; margin: 1.5em auto; max-width: 190mm;
+         font-size: 11pt; }
   h1 { font-size: 1.5em; margin: 0 0 .2em; }
-  h2 { font-size: 1.2em; margin: 1.2em 0 .4em; border-bottom: 1px solid #999; }
-  h3 { font-size: 1.05em; margin: 0 0 .2em; }
+  h2 { font-size: 1.2em; margin: .8em 0 .3em; border-bottom: 1px solid #999; }
+  h3 { font-size: 1em; margin: .4em 0 .1em; }
   p { margin: .2em 0; }
   .info { color: #555; }
-  table { border-collapse: collapse; width: 100%; font-size: 10pt; }
-  th, td { border: 1px solid #bbb; padding: 2px 5px; text-align: left; vertical-align: top; }
-  th { background: #eee; }
-  td.nombre { text-align: right; }
-  tfoot td { font-weight: bold; background: #f4f4f4; }
+  .dossier { color: #555; font-size: .8em; }
+  .suivre p { margin: .2em 0; font-size: .9em; line-height: 1.25; }
+  .suivre .regle { color: #555; font-style: italic; }
+  .suivre .nom { font-weight: bold; white-space: nowrap; }
+  .suivre .rien { color: #555; }
+  table { border-collapse: collapse; width: 100%; font-size: 9pt; line-height: 1.2; margin-top: .3em; }
+  th, td { border: 1px solid #999; padding: 1px 4px; text-align: left; vertical-align: top; }
+  th { background: #eee; font-weight: bold; }
+  td.nombre { text-align: right; white-space: nowrap; }
+  td.suivre { white-space: nowrap; font-size: .95em; }
+  tbody tr.suivi td { background: #fff3cd; }
+  tfoot td { font-weight: bold; background: #f4f4f4; white-space: nowrap; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
+  td .remarque { display: block; color: #a00; font-size: .9em; }
+  th[tabindex] { cursor: pointer; }
+  th[aria-sort="ascending"]::after { content: " \25B2"; }
+  th[aria-sort="descending"]::after { content: " \25BC"; }
   figure { margin: .4em 0 0; }
   svg { display: block; width: 100%; height: auto; }
+  /* In print, the padding keeps the outer half of the table's right border on the page. */
   .graphique, .eleve { break-inside: avoid; page-break-inside: avoid; }
   .eleve { border-top: 1px solid #ccc; padding: .6em 0 .4em; }
   .probleme { color: #a00; }
-  .note { color: #555; font-size: .9em; }
+  .note { color: #555; font-size: .85em; }
   code { white-space: nowrap; }
   ul.lignes { margin: .2em 0; font-size: .9em; }
-  @media print { body { margin: 0; max-width: none; } h2 { break-after: avoid; page-break-after: avoid; } }
+  .detail { break-before: page; page-break-before: always; }
+  @media print { body { margin: 0; padding: 0 2px; max-width: none; font-size: 10pt; } h2 { break-after: avoid; page-break-after: avoid; } }
 )";
+
+// Sorting by a click on a heading (or Enter on it): numbers as numbers, empty
+// cells last, names in French order; a second click reverses. The rows only move.
+const char* kScript = R"(
+(function () {
+  var table = document.getElementById('tableau');
+  if (!table) return;
+  var heads = table.tHead.rows[0].cells;
+  function key(row, i) { var c = row.cells[i]; return c.hasAttribute('data-v') ? c.getAttribute('data-v') : c.textContent; }
+  function sort(i) {
+    var th = heads[i], up = th.getAttribute('aria-sort') !== 'ascending', number = th.hasAttribute('data-nombre');
+    var body = table.tBodies[0], rows = Array.prototype.slice.call(body.rows);
+    rows.sort(function (a, b) {
+      var x = key(a, i), y = key(b, i), order;
+      if (x === '' || y === '') order = (x === '') - (y === '');
+      else {
+        order = number ? parseFloat(x) - parseFloat(y) : x.localeCompare(y, 'fr', { sensitivity: 'base' });
+        if (!up) order = -order;
+      }
+      return order || a.getAttribute('data-i') - b.getAttribute('data-i');
+    });
+    rows.forEach(function (row) { body.appendChild(row); });
+    for (var j = 0; j < heads.length; j++) heads[j].removeAttribute('aria-sort');
+    th.setAttribute('aria-sort', up ? 'ascending' : 'descending');
+  }
+  Array.prototype.forEach.call(heads, function (th, i) {
+    th.tabIndex = 0;
+    th.title = 'Trier par cette colonne';
+    th.addEventListener('click', function () { sort(i); });
+    th.addEventListener('keydown', function (e) { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); sort(i); } });
+  });
+})();
+)";
+
+// The page's columns: the table's, the remarks shown under the name.
+constexpr std::size_t kPageColumns = kRemarks;
+
+std::string cell(const std::string& content, bool number, const std::string& sortValue = "") {
+  std::string out = number ? "<td class=\"nombre\"" : "<td";
+  if (!sortValue.empty() || (number && content.empty())) out += " data-v=\"" + sortValue + "\"";
+  return out + ">" + content + "</td>";
+}
+
+std::string decimalValue(const std::optional<double>& value) {
+  if (!value) return "";
+  char text[G_ASCII_DTOSTR_BUF_SIZE];
+  return g_ascii_formatd(text, sizeof text, "%.3f", *value);
+}
+
+std::string levelCell(const std::optional<std::int32_t>& level) {
+  if (!level) return cell("", true);
+  if (*level == finishedLevel) return cell("fini", true, std::to_string(*level));
+  return cell(std::to_string(*level), true);
+}
 
 }  // namespace
 
-std::string htmlPage(const std::vector<PupilReport>& pupils, const ClassSummary& summary, const PageInfo& info) {
-  std::string page = "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n";
-  page += "<title>Bilan de la classe</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
-  page += "<h1>Bilan de la classe</h1>\n";
-  page += "<p class=\"info\">Dossier " + htmlEscape(info.folder) + " — bilan du " + htmlEscape(info.madeOn);
-  if (info.since) page += " — parties depuis le " + frenchDate(*info.since);
-  page += "</p>\n";
+std::string tableRow(const PupilReport& pupil, const FollowUp& followUp) {
+  const Row cells = pupilRow(pupil, followUp, DateStyle::French);
+  std::string row = followUp.any() && !followUp.has(Concern::FileProblem) ? "<tr class=\"suivi\">" : "<tr>";
+  std::string name = htmlEscape(cells[kName]);
+  if (!cells[kRemarks].empty()) name += "<span class=\"remarque\">" + htmlEscape(cells[kRemarks]) + "</span>";
+  row += cell(name, false, htmlEscape(displayable(pupil.name, true)));
+  row += levelCell(pupil.level);
+  row += cell(cells[kGames], true);
+  row += cell(cells[kLastGame], false, pupil.lastDate ? isoDate(*pupil.lastDate) : "");
+  row += cell(cells[kAverage], true, decimalValue(pupil.recentAverage()));
+  row += cell(cells[kBest], true);
+  row += cell(cells[kGained], true);
+  row += "<td class=\"suivre\">" + htmlEscape(cells[kFollowUp]) + "</td>";
+  return row + "</tr>\n";
+}
 
-  // The table.
-  page += "<h2>Tableau de la classe</h2>\n<table>\n<thead><tr>";
-  for (const std::string& heading : tableHeader()) page += "<th>" + htmlEscape(heading) + "</th>";
-  page += "</tr></thead>\n<tbody>\n";
-  auto row = [&page](const Row& cells) {
-    page += "<tr>";
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      page += std::string(isNumberColumn(i) ? "<td class=\"nombre\">" : "<td>") + htmlEscape(cells[i]) + "</td>";
-    page += "</tr>\n";
-  };
-  for (const PupilReport& pupil : pupils) row(pupilRow(pupil, DateStyle::French));
-  page += "</tbody>\n<tfoot>\n";
-  row(classRow(summary, DateStyle::French));
-  page += "</tfoot>\n</table>\n";
-
-  page += "<h2>Élèves par niveau</h2>\n<figure class=\"graphique\" id=\"classe\">" + classChartSvg(pupils) +
-          "</figure>\n";
-
-  page += "<h2>Les parties de chaque élève</h2>\n";
-  page += "<p class=\"note\">Points de chaque partie, de la plus ancienne à la plus récente ; la couleur donne le "
-          "niveau joué, le trait pointillé les " +
-          std::to_string(passingScore) + " points qui font passer au niveau suivant.</p>\n";
-  for (const PupilReport& pupil : pupils) {
-    page += "<section class=\"eleve\">\n<h3>" + htmlEscape(pupil.name) + "</h3>\n<p>";
-    page += pupil.level ? "Niveau " + std::to_string(*pupil.level) : std::string("Niveau inconnu");
-    page += " — " + std::to_string(pupil.games) + (pupil.games > 1 ? " parties" : " partie");
-    if (pupil.lastDate) page += ", la dernière le " + frenchDate(*pupil.lastDate);
-    page += "</p>\n";
-    if (!pupil.problem.empty()) page += "<p class=\"probleme\">" + htmlEscape(pupil.problem) + "</p>\n";
-    if (pupil.games > 0) page += "<figure class=\"graphique\">" + pupilChartSvg(pupil) + "</figure>\n";
-    const std::size_t older = pupil.games - pupil.recent.size();
-    if (older > 0)
-      page += "<p class=\"note\">Les " + std::to_string(pupil.recent.size()) + " dernières parties sur " +
-              std::to_string(pupil.games) + " ; les " + std::to_string(older) +
-              (older > 1 ? " plus anciennes sont" : " plus ancienne est") +
-              " dans le tableau des parties (<code>zedix-bilan --csv-parties</code>).</p>\n";
-    if (pupil.unrecognised > 0) {
-      page += "<p class=\"probleme\">" + std::to_string(pupil.unrecognised) +
-              (pupil.unrecognised > 1 ? " lignes non reconnues" : " ligne non reconnue") +
-              " (fichier modifié à la main ?) :</p>\n<ul class=\"lignes\">";
-      for (const UnrecognisedLine& quoted : pupil.quoted)
-        page += "<li>ligne " + std::to_string(quoted.number) + " : « " + htmlEscape(quoted.text) + " »</li>";
-      page += "</ul>\n";
+std::string followUpBlock(const FollowUpList& list, const FollowUpRules& rules) {
+  std::string out = "<section class=\"suivre\">\n<h2>À suivre</h2>\n";
+  if (list.empty())
+    return out + "<p class=\"rien\">Personne à signaler : chaque élève a joué ces " +
+           std::to_string(rules.idleDays) + " derniers jours, sans difficulté ni blocage.</p>\n</section>\n";
+  // Who struggles first, then who stopped, then the good news. One paragraph a
+  // group, so that the block and the table share the first page.
+  for (Concern concern : {Concern::Struggling, Concern::Stuck, Concern::Idle, Concern::MovedUp, Concern::FileProblem}) {
+    const std::size_t i = static_cast<std::size_t>(concern);
+    if (list.counts[i] == 0) continue;
+    out += "<p><b>" + htmlEscape(concernHeading(concern, rules)) + " (" + std::to_string(list.counts[i]) +
+           ")</b> <span class=\"regle\">" + htmlEscape(concernRule(concern, rules)) + "</span> : ";
+    for (std::size_t n = 0; n < list.listed[i].size(); ++n) {
+      const FollowUpList::Entry& entry = list.listed[i][n];
+      out += std::string(n ? " ; " : "") + "<span class=\"nom\">" + htmlEscape(entry.name) + "</span> (" +
+             htmlEscape(entry.reason) + ")";
     }
-    page += "</section>\n";
+    if (list.counts[i] > list.listed[i].size())
+      out += " ; et " + std::to_string(list.counts[i] - list.listed[i].size()) +
+             " autres (colonne « À suivre » du tableau)";
+    out += ".</p>\n";
   }
-  page += "</body>\n</html>\n";
-  return page;
+  return out + "</section>\n";
+}
+
+std::string pupilSection(const PupilReport& pupil) {
+  std::string out = "<section class=\"eleve\">\n<h3>" + htmlEscape(pupil.name) + "</h3>\n<p>";
+  if (!pupil.level)
+    out += "Niveau inconnu";
+  else if (*pupil.level == finishedLevel)
+    out += "A réussi les " + std::to_string(niveauMax) + " niveaux";
+  else
+    out += "Niveau " + std::to_string(*pupil.level);
+  out += " — " + plural(pupil.games, "partie", "parties");
+  if (pupil.lastDate) out += ", la dernière le " + frenchDate(*pupil.lastDate);
+  out += "</p>\n";
+  if (!pupil.problem.empty()) out += "<p class=\"probleme\">" + htmlEscape(pupil.problem) + "</p>\n";
+  if (pupil.games > 0) out += "<figure class=\"graphique\">" + pupilChartSvg(pupil) + "</figure>\n";
+  if (pupil.games > kChartGames) {
+    const bool byWeek = pupil.weeks.size() <= kChartBars;
+    const std::size_t groups = byWeek ? pupil.weeks.size() : pupil.months.size();
+    out += "<p class=\"note\">" + plural(pupil.games, "partie", "parties") + ", une barre par " +
+           (byWeek ? "semaine" : "mois") + " : la moyenne des points de ses parties";
+    if (groups > kChartBars) out += " (les " + std::to_string(kChartBars) + " derniers mois)";
+    out += " ; chaque partie est dans le tableau des parties (<code>zedix-bilan --csv-parties</code>).</p>\n";
+  }
+  if (pupil.unrecognised > 0) {
+    out += "<p class=\"probleme\">" + plural(pupil.unrecognised, "ligne non reconnue", "lignes non reconnues") +
+           " (fichier modifié à la main ?) :</p>\n<ul class=\"lignes\">";
+    for (const UnrecognisedLine& quoted : pupil.quoted)
+      out += "<li>ligne " + std::to_string(quoted.number) + " : « " + htmlEscape(quoted.text) + " »</li>";
+    out += "</ul>\n";
+  }
+  return out + "</section>\n";
+}
+
+HtmlPage::HtmlPage(OutputFile& out, PageInfo info) : out_(out), info_(std::move(info)), table_(out) {
+  if (info_.details) details_ = std::make_unique<Spool>(out);
+}
+
+void HtmlPage::pupil(const PupilReport& pupil, const FollowUp& followUp) {
+  std::string row = tableRow(pupil, followUp);
+  row.insert(3, " data-i=\"" + std::to_string(rows_++) + "\"");  // after "<tr"
+  table_.write(row);
+  if (details_) details_->write(pupilSection(pupil));
+}
+
+void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps) {
+  const std::string title = "Bilan de la classe" + (info_.className.empty() ? "" : " " + info_.className);
+  std::string head = "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+                     htmlEscape(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  head += "<h1>" + htmlEscape(title) + "</h1>\n";
+  head += "<p class=\"info\">Bilan du " + htmlEscape(info_.madeOn);
+  if (info_.since) head += ", parties depuis le " + frenchDate(*info_.since);
+  head += " — " + plural(summary.pupils, "élève", "élèves") + ", " + plural(summary.games, "partie", "parties") +
+          (summary.lastDate ? ", la dernière le " + frenchDate(*summary.lastDate) : "") + "</p>\n";
+  head += "<p class=\"dossier\">Dossier : " + htmlEscape(info_.folder) + "</p>\n";
+  head += followUpBlock(followUps, info_.rules);
+  head += "<h2>Tableau de la classe</h2>\n<table id=\"tableau\">\n<thead><tr>";
+  const Row& headings = tableHeader();
+  for (std::size_t i = 0; i < kPageColumns; ++i)
+    head += std::string(isNumberColumn(i) ? "<th data-nombre>" : "<th>") +
+            htmlEscape(i == kAverage ? "Moyenne des 5 dernières" : headings[i]) + "</th>";
+  head += "</tr></thead>\n<tbody>\n";
+  out_.write(head);
+  table_.copyTo(out_);
+
+  const Row total = classRow(summary, followUps, DateStyle::French);
+  std::string tail = "</tbody>\n<tfoot>\n<tr>";
+  for (std::size_t i = 0; i < kPageColumns; ++i) {
+    std::string content = htmlEscape(total[i]);
+    if (i == kName && !total[kRemarks].empty())
+      content += "<span class=\"remarque\">" + htmlEscape(total[kRemarks]) + "</span>";
+    tail += std::string(isNumberColumn(i) ? "<td class=\"nombre\">" : "<td>") + content + "</td>";
+  }
+  tail += "</tr>\n</tfoot>\n</table>\n";
+  tail += "<p class=\"note\">Moyenne : points des 5 dernières parties, tous niveaux confondus. Niveaux gagnés : "
+          "niveaux réussis par une partie de " + std::to_string(passingScore) +
+          " points ou plus, chacun compté une fois (" + std::to_string(niveauMax) +
+          " au plus). « fini » : les " + std::to_string(niveauMax) +
+          " niveaux sont réussis (le fichier de l'élève dit niveau " + std::to_string(finishedLevel) + ").";
+  if (info_.since) tail += " Les parties comptées sont celles depuis le " + frenchDate(*info_.since) +
+                           " ; la dernière partie est la dernière jouée.";
+  tail += " Un clic sur un titre de colonne trie le tableau.</p>\n";
+  tail += "<section class=\"detail\">\n<h2>Élèves par niveau</h2>\n<figure class=\"graphique\" id=\"classe\">" +
+          classChartSvg(summary) + "</figure>\n";
+  if (details_) {
+    tail += "<h2>Les parties de chaque élève</h2>\n";
+    tail += "<p class=\"note\">Points de chaque partie, de la plus ancienne à la plus récente ; la couleur donne le "
+            "niveau joué, le trait pointillé les " + std::to_string(passingScore) +
+            " points qui font passer au niveau suivant.</p>\n";
+    out_.write(tail);
+    details_->copyTo(out_);
+    tail.clear();
+  }
+  tail += "</section>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+  out_.write(tail);
 }
 
 }  // namespace bilan

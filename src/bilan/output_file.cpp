@@ -74,4 +74,54 @@ void OutputFile::commit() {
   temporary_.clear();
 }
 
+std::string OutputFile::folder() const {
+  if (isStandardOutput()) return g_get_tmp_dir();
+  gchar* directory = g_path_get_dirname(path_.c_str());
+  std::string out = directory;
+  g_free(directory);
+  return out;
+}
+
+Spool::Spool(const OutputFile& besides) {
+  std::string name = besides.folder() + "/.zedix-bilan-XXXXXX";
+  const int fd = g_mkstemp_full(name.data(), O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    throw std::runtime_error("impossible d'écrire dans « " + besides.folder() + " » : " + g_strerror(error));
+  }
+  g_unlink(name.c_str());  // nameless from now on: nothing is left behind, whatever happens
+  stream_ = fdopen(fd, "w+");
+  if (!stream_) {
+    const int error = errno;
+    close(fd);
+    throw std::runtime_error(std::string("impossible d'écrire un fichier de travail : ") + g_strerror(error));
+  }
+}
+
+Spool::~Spool() {
+  if (stream_) std::fclose(stream_);
+}
+
+void Spool::write(std::string_view data) {
+  if (failed_ || data.empty()) return;
+  if (std::fwrite(data.data(), 1, data.size(), stream_) != data.size()) {
+    failed_ = true;
+    error_ = errno;
+  }
+}
+
+void Spool::copyTo(OutputFile& out) {
+  if (!failed_ && (std::fflush(stream_) != 0 || std::fseek(stream_, 0, SEEK_SET) != 0)) {
+    failed_ = true;
+    error_ = errno;
+  }
+  if (failed_)
+    throw std::runtime_error(std::string("écriture impossible dans un fichier de travail : ") +
+                             (error_ ? g_strerror(error_) : "erreur d'écriture"));
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream_)) > 0) out.write(std::string_view(buffer, got));
+  if (std::ferror(stream_)) throw std::runtime_error("lecture impossible d'un fichier de travail");
+}
+
 }  // namespace bilan

@@ -2,25 +2,20 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bilan {
 
 const Row& tableHeader() {
-  static const Row header = {"Élève",          "Niveau",           "Parties",   "Dernière partie",
-                             "Moyenne des 5 dernières parties", "Meilleure partie", "Niveaux gagnés", "Remarques"};
+  static const Row header = {"Élève",          "Niveau",           "Parties",        "Dernière partie",
+                             "Moyenne des 5 dernières parties", "Meilleure partie", "Niveaux gagnés",
+                             "À suivre",       "Remarques"};
   return header;
 }
 
-bool isNumberColumn(std::size_t column) { return column >= 1 && column <= 6 && column != 3; }
-
-std::string frenchDecimal(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  std::string result(text);
-  for (char& c : result)
-    if (c == '.') c = ',';
-  return result;
+bool isNumberColumn(std::size_t column) {
+  return column == kLevel || column == kGames || column == kAverage || column == kBest || column == kGained;
 }
 
 namespace {
@@ -30,13 +25,9 @@ std::string dateText(const std::optional<Date>& date, DateStyle style) {
   return style == DateStyle::Iso ? isoDate(*date) : frenchDate(*date);
 }
 
-std::string plural(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count > 1 ? many : one);
-}
-
 }  // namespace
 
-Row pupilRow(const PupilReport& pupil, DateStyle style) {
+Row pupilRow(const PupilReport& pupil, const FollowUp& followUp, DateStyle style) {
   std::string remark = pupil.problem;
   if (pupil.unrecognised > 0) {
     if (!remark.empty()) remark += " ; ";
@@ -44,28 +35,35 @@ Row pupilRow(const PupilReport& pupil, DateStyle style) {
   }
   const bool played = pupil.games > 0;
   const std::optional<double> average = pupil.recentAverage();
-  return {pupil.name,
-          pupil.level ? std::to_string(*pupil.level) : "",
-          std::to_string(pupil.games),
-          dateText(pupil.lastDate, style),
-          average ? frenchDecimal(*average) : "",
-          played ? std::to_string(pupil.best) : "",
-          std::to_string(pupil.levelsWon),
-          remark};
+  Row row(kColumns);
+  row[kName] = pupil.name;
+  row[kLevel] = pupil.level ? std::to_string(*pupil.level) : "";
+  row[kGames] = std::to_string(pupil.games);
+  row[kLastGame] = dateText(pupil.lastDate, style);
+  row[kAverage] = average ? frenchDecimal(*average) : "";
+  row[kBest] = played ? std::to_string(pupil.best) : "";
+  row[kGained] = std::to_string(pupil.levelsGained());
+  // A file that cannot be read says so in Remarques already.
+  row[kFollowUp] = followUp.has(Concern::FileProblem) ? "" : concernLabels(followUp);
+  row[kRemarks] = remark;
+  return row;
 }
 
-Row classRow(const ClassSummary& summary, DateStyle style) {
-  std::string remark;
-  if (summary.unreadable > 0)
-    remark = plural(summary.unreadable, "élève à vérifier", "élèves à vérifier");
-  return {"Classe (" + plural(summary.pupils, "élève", "élèves") + ")",
-          summary.averageLevel ? frenchDecimal(*summary.averageLevel) : "",
-          std::to_string(summary.games),
-          dateText(summary.lastDate, style),
-          summary.recentAverage ? frenchDecimal(*summary.recentAverage) : "",
-          summary.games > 0 ? std::to_string(summary.best) : "",
-          std::to_string(summary.levelsWon),
-          remark};
+Row classRow(const ClassSummary& summary, const FollowUpList& followUps, DateStyle style) {
+  std::size_t toFollow = 0;
+  for (std::size_t i = 0; i < kConcerns; ++i)
+    if (i != static_cast<std::size_t>(Concern::FileProblem)) toFollow += followUps.counts[i];
+  Row row(kColumns);
+  row[kName] = "Classe (" + plural(summary.pupils, "élève", "élèves") + ")";
+  row[kLevel] = summary.averageLevel ? frenchDecimal(*summary.averageLevel) : "";
+  row[kGames] = std::to_string(summary.games);
+  row[kLastGame] = dateText(summary.lastDate, style);
+  row[kAverage] = summary.recentAverage ? frenchDecimal(*summary.recentAverage) : "";
+  row[kBest] = summary.games > 0 ? std::to_string(summary.best) : "";
+  row[kGained] = std::to_string(summary.levelsGained);
+  row[kFollowUp] = toFollow ? plural(toFollow, "signalement", "signalements") : "";
+  if (summary.unreadable > 0) row[kRemarks] = plural(summary.unreadable, "élève à vérifier", "élèves à vérifier");
+  return row;
 }
 
 std::string displayable(std::string_view text, bool noControls) {
@@ -106,58 +104,146 @@ std::size_t displayWidth(std::string_view text) {
   return width;
 }
 
-std::string terminalTable(const std::vector<PupilReport>& pupils, const ClassSummary& summary) {
-  // The headings on two lines, so that the table fits a terminal of common width.
-  std::vector<Row> rows = {
-      {"Élève", "Niveau", "Parties", "Dernière", "Moyenne des", "Meilleure", "Niveaux", "Remarques"},
-      {"", "", "", "partie", "5 dernières", "partie", "gagnés", ""}};
-  for (const PupilReport& pupil : pupils) {
-    Row row = pupilRow(pupil, DateStyle::French);
-    for (std::string& cell : row) cell = displayable(cell, true);
-    rows.push_back(std::move(row));
-  }
-  rows.push_back(classRow(summary, DateStyle::French));
+namespace {
 
-  const std::size_t columns = tableHeader().size();
-  std::vector<std::size_t> widths(columns, 0);
-  for (const Row& row : rows)
-    for (std::size_t i = 0; i < columns; ++i) widths[i] = std::max(widths[i], displayWidth(row[i]));
+bool terminalIsUtf8() {
+  const char* charset = nullptr;
+  return g_get_charset(&charset);
+}
 
-  auto line = [&](const Row& row) {
-    std::string text;
-    for (std::size_t i = 0; i < columns; ++i) {
-      const bool last = i + 1 == columns;
-      const std::string pad(widths[i] - displayWidth(row[i]), ' ');
-      if (i > 0) text += "  ";
-      if (isNumberColumn(i))
-        text += pad + row[i];
-      else
-        text += last ? row[i] : row[i] + pad;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text + "\n";
-  };
-  auto rule = [&]() {
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < columns; ++i) total += widths[i] + (i > 0 ? 2 : 0);
-    std::string text;
-    for (std::size_t i = 0; i < total; ++i) text += "─";
-    return text + "\n";
-  };
-
-  std::string out = line(rows[0]) + line(rows[1]) + rule();
-  for (std::size_t r = 2; r + 1 < rows.size(); ++r) out += line(rows[r]);
-  out += rule() + line(rows.back());
-
-  bool heading = false;
-  for (const PupilReport& pupil : pupils)
-    for (const UnrecognisedLine& quoted : pupil.quoted) {
-      if (!heading) out += "\nLignes non reconnues (fichiers modifiés à la main ?) :\n";
-      heading = true;
-      out += "  " + displayable(pupil.name, true) + ", ligne " + std::to_string(quoted.number) + " : « " +
-             displayable(quoted.text, true) + " »\n";
-    }
+// One character the locale's set lacks, spelt in ASCII: GLib's transliteration
+// ("é" to "e", "«" to "<<"), or "?" when it has none.
+std::string asciiFor(const gchar* character, std::size_t length) {
+  const std::string one(character, length);
+  gchar* ascii = g_str_to_ascii(one.c_str(), "C");
+  std::string out = ascii ? ascii : "?";
+  g_free(ascii);
   return out;
+}
+
+}  // namespace
+
+std::string forTerminal(std::string_view text) {
+  std::string valid = displayable(text, true);
+  if (terminalIsUtf8()) return valid;
+  const char* charset = nullptr;
+  g_get_charset(&charset);
+  std::string out;
+  for (const gchar* p = valid.c_str(); *p; p = g_utf8_next_char(p)) {
+    const std::size_t length = static_cast<std::size_t>(g_utf8_next_char(p) - p);
+    if (length == 1) {
+      out += *p;
+      continue;
+    }
+    gsize written = 0;
+    gchar* converted = g_convert(p, static_cast<gssize>(length), charset, "UTF-8", nullptr, &written, nullptr);
+    if (converted) {
+      out.append(converted, written);
+      g_free(converted);
+    } else {
+      out += asciiFor(p, length);
+    }
+  }
+  return out;
+}
+
+std::size_t terminalWidth(std::string_view text) {
+  return terminalIsUtf8() ? displayWidth(text) : text.size();  // the legacy sets are one byte a column
+}
+
+std::string fitWidth(const std::string& text, std::size_t width) {
+  if (terminalWidth(text) <= width) return text;
+  const bool utf8 = terminalIsUtf8();
+  const std::string mark = utf8 ? "…" : ".";
+  std::string out;
+  std::size_t used = 0;
+  for (const gchar* p = text.c_str(); *p;) {
+    const gchar* next = utf8 ? g_utf8_next_char(p) : p + 1;
+    const std::string piece(p, static_cast<std::size_t>(next - p));
+    const std::size_t w = terminalWidth(piece);
+    if (used + w + 1 > width) break;
+    out += piece;
+    used += w;
+    p = next;
+  }
+  return out + mark;
+}
+
+std::string wrapText(const std::string& text, std::size_t width, const std::string& indent) {
+  // The text's own leading spaces stay: they indent its first line.
+  const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
+  std::string out, line = text.substr(0, lead);
+  bool empty = true;  // no word on this line yet
+  std::size_t start = lead;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!empty && terminalWidth(line) + 1 + terminalWidth(word) > width) {
+      out += line + "\n";
+      line = indent;
+      empty = true;
+    }
+    if (!empty) line += ' ';
+    line += word;
+    empty = false;
+  }
+  return out + line + "\n";
+}
+
+namespace {
+
+// Two lines of headings: a number's column is as wide as its longer word.
+const char* const kHeadings[2][kRemarks] = {
+    {"Élève", "Niveau", "Parties", "Dernière", "Moyenne", "Meilleure", "Niveaux", ""},
+    {"", "", "", "partie", "5 dern.", "partie", "gagnés", ""}};
+constexpr std::size_t kGap = 2;
+
+}  // namespace
+
+TerminalTable::TerminalTable(std::size_t longestName, std::size_t width) : widths_(kFollowUp, 0) {
+  std::size_t fixed = 0;
+  for (std::size_t column = kLevel; column < kFollowUp; ++column) {
+    for (const auto& heading : kHeadings)
+      widths_[column] = std::max(widths_[column], terminalWidth(forTerminal(heading[column])));
+    if (column == kLastGame) widths_[column] = std::max<std::size_t>(widths_[column], 10);  // 31/12/2026
+    fixed += widths_[column] + kGap;
+  }
+  const std::size_t room = width > fixed + 12 ? width - fixed : 12;
+  widths_[kName] = std::clamp<std::size_t>(longestName, 5, room);
+  width_ = widths_[kName] + fixed;
+}
+
+std::string TerminalTable::row(const Row& cells) const {
+  std::string text;
+  for (std::size_t i = 0; i < kFollowUp; ++i) {
+    const std::string cell = i == kName ? fitWidth(forTerminal(cells[i]), widths_[i]) : forTerminal(cells[i]);
+    const std::size_t used = terminalWidth(cell);
+    const std::string pad(widths_[i] > used ? widths_[i] - used : 0, ' ');
+    if (i > 0) text += std::string(kGap, ' ');
+    text += isNumberColumn(i) ? pad + cell : cell + pad;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text + "\n";
+}
+
+std::string TerminalTable::header() const {
+  std::string out;
+  for (const auto& heading : kHeadings) {
+    Row cells(kColumns);
+    for (std::size_t i = 0; i < kFollowUp; ++i) cells[i] = heading[i];
+    out += row(cells);
+  }
+  return out + rule();
+}
+
+std::string TerminalTable::rule() const {
+  std::string line;
+  const std::string dash = terminalIsUtf8() ? "─" : "-";
+  for (std::size_t i = 0; i < width_; ++i) line += dash;
+  return line + "\n";
 }
 
 }  // namespace bilan

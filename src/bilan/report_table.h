@@ -1,10 +1,13 @@
 #pragma once
 // The class table, one row per pupil and a last row for the class, as text cells
-// shared by the terminal, the CSV file and the page.
+// shared by the terminal, the CSV file and the page; and the terminal's own layout.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bilan/follow_up.h"
+#include "bilan/french.h"
 #include "bilan/pupil_report.h"
 
 namespace bilan {
@@ -13,17 +16,18 @@ enum class DateStyle { French, Iso };
 
 using Row = std::vector<std::string>;
 
+enum Column : std::size_t {
+  kName, kLevel, kGames, kLastGame, kAverage, kBest, kGained, kFollowUp, kRemarks, kColumns
+};
+
 // Élève, Niveau, Parties, Dernière partie, Moyenne des 5 dernières parties,
-// Meilleure partie, Niveaux gagnés, Remarques.
+// Meilleure partie, Niveaux gagnés, À suivre, Remarques.
 const Row& tableHeader();
-// Columns holding numbers (aligned right on the terminal).
+// Columns holding numbers (aligned right, sorted as numbers).
 bool isNumberColumn(std::size_t column);
 
-Row pupilRow(const PupilReport& pupil, DateStyle style);
-Row classRow(const ClassSummary& summary, DateStyle style);
-
-// 8.4 as "8,4": one decimal, French comma.
-std::string frenchDecimal(double value);
+Row pupilRow(const PupilReport& pupil, const FollowUp& followUp, DateStyle style);
+Row classRow(const ClassSummary& summary, const FollowUpList& followUps, DateStyle style);
 
 // Text made safe to show: valid UTF-8 (bad bytes become U+FFFD) and, when
 // noControls, control characters replaced too (a name may hold a line feed or an
@@ -34,7 +38,32 @@ std::string displayable(std::string_view text, bool noControls);
 // combining marks and other zero-width characters none. Valid UTF-8 expected.
 std::size_t displayWidth(std::string_view text);
 
-// The table aligned for a terminal, then the lines not understood, quoted.
-std::string terminalTable(const std::vector<PupilReport>& pupils, const ClassSummary& summary);
+// Text for the terminal: displayable, then in the locale's character set. Where
+// that set lacks a character (LC_ALL=C is plain ASCII), a close ASCII spelling
+// stands in ("élève" reads "eleve"), never a row of question marks.
+std::string forTerminal(std::string_view text);
+// Columns taken by text that forTerminal gave.
+std::size_t terminalWidth(std::string_view text);
+// At most width columns, a cut shown by "…" (or "." outside UTF-8).
+std::string fitWidth(const std::string& text, std::size_t width);
+// Words of text, wrapped at width columns; lines after the first get indent.
+std::string wrapText(const std::string& text, std::size_t width, const std::string& indent);
+
+// The table on a terminal: the numbers' columns have fixed widths and narrow
+// two-line headings, the name takes what is left of the width (a longer name is
+// cut), so a row never wraps. Remarks and the pupils to follow are listed after it.
+class TerminalTable {
+ public:
+  // longestName: the widest name column cell, the class row's included.
+  TerminalTable(std::size_t longestName, std::size_t width);
+  std::string header() const;
+  std::string rule() const;
+  std::string row(const Row& cells) const;  // cells as pupilRow and classRow give them
+  std::size_t width() const { return width_; }
+
+ private:
+  std::vector<std::size_t> widths_;
+  std::size_t width_;
+};
 
 }  // namespace bilan

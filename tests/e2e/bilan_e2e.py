@@ -1,13 +1,17 @@
 """Shared by the scripts that run zedix-bilan: where it is, the state of a folder to
-compare before and after a run, and its CSV files read with Python's own reader."""
+compare before and after a run, its CSV files read with Python's own reader, and
+headless Chromium to render its page."""
 
 import csv
 import io
 import os
+import shutil
 import stat
+import subprocess
+import tempfile
 from pathlib import Path
 
-from zedix_e2e import BINARY
+from zedix_e2e import BINARY, skip
 
 BILAN = Path(os.environ.get("ZEDIX_BILAN_BINARY", BINARY.parent / "zedix-bilan")).resolve()
 
@@ -29,3 +33,18 @@ def read_csv(data):
     """The records of a CSV file as zedix-bilan writes it (bytes): BOM, \";\", RFC 4180."""
     assert data.startswith("\ufeff".encode()), "no byte-order mark"
     return list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline=""), delimiter=";"))
+
+
+def chromium(*args, timeout=120):
+    """Headless Chromium on a fresh profile, no network of its own."""
+    browser = shutil.which("chromium")
+    if browser is None:
+        skip("chromium is not installed (scripts/install-deps.sh test installs it)")
+    profile = tempfile.mkdtemp(prefix="zedix-chromium-")
+    try:
+        command = [browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--disable-dev-shm-usage", f"--user-data-dir={profile}", *map(str, args)]
+        return subprocess.run(command, capture_output=True, timeout=timeout)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)

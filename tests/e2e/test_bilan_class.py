@@ -10,11 +10,10 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
-from bilan_e2e import BILAN, read_csv, snapshot
-from zedix_e2e import ARTIFACTS, Image, Zedix, main, skip, test, wait_until
+from bilan_e2e import BILAN, chromium, read_csv, snapshot
+from zedix_e2e import ARTIFACTS, Image, Zedix, main, test, wait_until
 from zedix_play import answer, exercise, in_scratch_folder, next_exercise_or_end, start_game
 
 PUPILS = ("Léa", "Zoé; \"Max\"")
@@ -55,21 +54,6 @@ def games_in(path):
             d, mo, y, level, low, high, points = m.groups()
             games.append((f"20{y}-{int(mo):02d}-{int(d):02d}", level, low, high, points))
     return games
-
-
-def chromium(*args):
-    """Headless Chromium on a fresh profile, no network of its own."""
-    browser = shutil.which("chromium")
-    if browser is None:
-        skip("chromium is not installed (scripts/install-deps.sh test installs it)")
-    profile = tempfile.mkdtemp(prefix="zedix-chromium-")
-    try:
-        command = [browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--disable-dev-shm-usage", f"--user-data-dir={profile}", *args]
-        return subprocess.run(command, capture_output=True, timeout=120)
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def score(app):

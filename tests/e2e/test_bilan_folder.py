@@ -6,6 +6,7 @@ unprivileged user, outputs written whole or not at all, and a file rewritten by
 rename while it is being read. No window is needed."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,7 +15,7 @@ import threading
 from pathlib import Path
 
 from bilan_e2e import BILAN, read_csv, snapshot
-from zedix_e2e import main, skip, test
+from zedix_e2e import REPO, main, skip, test
 
 NOBODY = 65534
 
@@ -78,15 +79,25 @@ def help_version_and_exit_statuses():
     text = out.stdout.decode()
     assert out.returncode == 0, out
     for expected in ("Utilisation", "--dossier=DOSSIER", "--csv-eleves=FICHIER", "--csv-parties=FICHIER",
-                     "--html=FICHIER", "--depuis=AAAA-MM-JJ", "--version", "Options de l’aide"):
+                     "--html=FICHIER", "--depuis=JJ/MM/AAAA", "--inactif-depuis=N", "--classe=NOM", "--ouvrir",
+                     "--sans-detail", "--version", "Options de l’aide"):
         assert expected in text, f"{expected!r} not in the help:\n{text}"
+    # Within 80 columns, and still readable where the terminal knows no accents.
+    assert max(len(line) for line in text.splitlines()) <= 80, text
+    plain = bilan("--help", env_extra={"LC_ALL": "C"}).stdout
+    assert plain.isascii() and b"?" not in plain.replace(b"[OPTION...]", b""), plain.decode("ascii", "replace")
+    assert b"Lit les fichiers des eleves" in plain, plain
+    # One version everywhere: the project's (CMakeLists.txt).
+    project = re.search(r"project\(zedix VERSION (\S+)", (REPO / "CMakeLists.txt").read_text()).group(1)
     out = bilan("--version")
-    assert out.returncode == 0 and out.stdout.decode().startswith("zedix-bilan "), out
+    assert out.returncode == 0 and out.stdout.decode() == f"zedix-bilan {project}\n", out
     with Scratch() as root:
         (root / "Eleves" / "TAVEX").mkdir(parents=True)
         cases = [(("--inconnue",), 2, "Option inconnue --inconnue"),
                  (("--depuis", "2024-13-01"), 2, "date invalide pour --depuis : « 2024-13-01 »"),
-                 (("--depuis", "1/9/2024"), 2, "attendu AAAA-MM-JJ"),
+                 (("--depuis", "1/9/2024"), 2, "attendu JJ/MM/AAAA ou AAAA-MM-JJ"),
+                 (("--inactif-depuis", "0"), 2, "nombre de jours invalide pour --inactif-depuis : « 0 »"),
+                 (("--ouvrir", "--html", "-"), 2, "--ouvrir ouvre un fichier"),
                  (("--depuis", "2023-02-29"), 2, "date invalide"),
                  (("en-trop",), 2, "argument en trop : « en-trop »"),
                  (("--csv-eleves", "-", "--html", "-"), 2, "une seule sortie"),
@@ -130,16 +141,18 @@ def csv_files_read_back_intact_and_the_folder_is_untouched():
 
         pupils = read_csv((out_dir / "eleves.csv").read_bytes())
         assert pupils[0] == ["Élève", "Niveau", "Parties", "Dernière partie", "Moyenne des 5 dernières parties",
-                             "Meilleure partie", "Niveaux gagnés", "Remarques"], pupils[0]
+                             "Meilleure partie", "Niveaux gagnés", "À suivre", "Remarques"], pupils[0]
         rows = {row[0]: row for row in pupils[1:-1]}
         expected_names = {in_csv(n) for n in HOSTILE} | {"Léo", "Mauvais niveau", "tube", "énorme"}
         assert set(rows) == expected_names, set(rows) ^ expected_names
         name = 'Zoé; "la grande"'
         assert rows[name][1:7] == ["2", "3", "2025-01-03", "5,7", "10", "1"], rows[name]
-        assert rows["Léo"][1:8] == ["9", "1", "2024-04-04", "12,0", "12", "1", "1 ligne non reconnue"], rows["Léo"]
-        assert "niveau illisible" in rows["Mauvais niveau"][7], rows["Mauvais niveau"]
-        assert "pas un fichier ordinaire" in rows["tube"][7], rows["tube"]
-        assert "trop grand" in rows["énorme"][7], rows["énorme"]
+        assert rows["Léo"][1:7] == ["9", "1", "2024-04-04", "12,0", "12", "1"], rows["Léo"]
+        assert rows["Léo"][8] == "1 ligne non reconnue", rows["Léo"]
+        assert "niveau illisible" in rows["Mauvais niveau"][8], rows["Mauvais niveau"]
+        assert "pas un fichier ordinaire" in rows["tube"][8], rows["tube"]
+        assert "trop grand" in rows["énorme"][8], rows["énorme"]
+        assert rows["Léo"][7] == "inactif", rows["Léo"]  # its last game was in 2024
         assert pupils[-1][0] == "Classe (12 élèves)" and pupils[-1][2] == str(3 * len(HOSTILE) + 1), pupils[-1]
 
         played = read_csv((out_dir / "parties.csv").read_bytes())
@@ -151,7 +164,7 @@ def csv_files_read_back_intact_and_the_folder_is_untouched():
 
         page = (out_dir / "bilan.html").read_text(encoding="utf-8")
         assert "Zoé; &quot;la grande&quot;" in page and "李小龙" in page
-        assert "<script" not in page
+        assert "src=" not in page
 
 
 @test
@@ -176,7 +189,7 @@ def a_read_only_folder_read_by_an_unprivileged_user():
         assert out.returncode == 0, out.stderr.decode()
         assert snapshot(folder) == before, "the read-only class folder changed"
         rows = {r[0]: r for r in read_csv((out_dir / "eleves.csv").read_bytes())[1:-1]}
-        assert rows["Ambre-Éloïse"][2] == "3" and rows["Ambre-Éloïse"][7] == "", rows["Ambre-Éloïse"]
+        assert rows["Ambre-Éloïse"][2] == "3" and rows["Ambre-Éloïse"][8] == "", rows["Ambre-Éloïse"]
         # A pupil's file that this user may not read is listed with the reason.
         os.chmod(folder, 0o755)
         os.chmod(folder / "Léo", 0o000)
@@ -184,7 +197,7 @@ def a_read_only_folder_read_by_an_unprivileged_user():
         rows = {r[0]: r for r in read_csv(out.stdout)[1:-1]}
         if user is None and os.geteuid() == 0:
             skip("root reads any file")
-        assert rows["Léo"][7] == "lecture refusée (droits d'accès)", rows["Léo"]
+        assert rows["Léo"][8] == "lecture refusée (droits d'accès)", rows["Léo"]
 
 
 @test
@@ -261,12 +274,16 @@ def depuis_keeps_the_games_from_that_day_on():
         folder.mkdir(parents=True)
         (folder / "Tom").write_text("Ton niveau :\n2\nTes résultats :\n" + game(31, 8, 24, 1, 11)
                                     + game(1, 9, 24, 2, 4) + game(2, 9, 24, 2, 6), encoding="utf-8")
-        out = bilan("--depuis", "2024-09-01", "--csv-eleves", "-", cwd=root)
-        row = read_csv(out.stdout)[1]
-        assert row[:7] == ["Tom", "2", "2", "2024-09-02", "5,0", "6", "0"], row
+        for since in ("2024-09-01", "01/09/2024"):
+            out = bilan("--depuis", since, "--csv-eleves", "-", cwd=root)
+            row = read_csv(out.stdout)[1]
+            assert row[:7] == ["Tom", "2", "2", "2024-09-02", "5,0", "6", "0"], (since, row)
         out = bilan("--depuis", "2024-09-01", cwd=root)
         table = out.stdout.decode()
         assert out.returncode == 0 and "Tom" in table and "02/09/2024" in table, table
+        # No game since: the last one played is still shown.
+        row = read_csv(bilan("--depuis", "01/01/2025", "--csv-eleves", "-", cwd=root).stdout)[1]
+        assert row[:4] == ["Tom", "2", "0", "2024-09-02"], row
 
 
 if __name__ == "__main__":

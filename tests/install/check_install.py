@@ -88,6 +88,13 @@ def launcher(args):
     action = parser["Desktop Action tableau"] if parser.has_section("Desktop Action tableau") else {}
     expect(action.get("Name") == "Au tableau (plein écran)" and action.get("Exec") == "zedix --plein-ecran",
            f"the action tableau: {dict(action)}")
+    # The teacher's entry opens the class's report in the browser.
+    path = args.source / "data" / f"{args.app_id}.bilan.desktop"
+    validate_desktop_entry(path)
+    entry = desktop_entry(path)
+    for key, value in [("Name", "Bilan de la classe"), ("Exec", "zedix-bilan --ouvrir"), ("Icon", args.app_id),
+                       ("Terminal", "false"), ("Categories", "Education;")]:
+        expect(entry.get(key) == value, f"{key}={entry.get(key)!r}, expected {value!r}")
 
 
 @check("metainfo")
@@ -111,7 +118,17 @@ def man_page(args):
         expect(f'"Zedix {args.version}"' in text, f"{name} does not name the version")
         for section in sections:
             expect(f".SH {section}" in text, f"{name} has no {section} section")
-    man_warnings(args.source / "data" / "zedix-bilan.1")
+    # zedix-bilan's pages, English and French, and each names the other program.
+    for name, program in (("zedix.1", "zedix\\-bilan"), ("zedix.fr.1", "zedix\\-bilan"),
+                          ("zedix-bilan.1", "zedix"), ("zedix-bilan.fr.1", "zedix")):
+        page = args.build / "data" / name
+        man_warnings(page)
+        text = page.read_text(encoding="utf-8")
+        expect(f'"Zedix {args.version}"' in text, f"{name} does not name the version")
+        see_also = text.split('.SH "SEE ALSO"' if ".fr." not in name else '.SH "VOIR AUSSI"')[-1]
+        expect(f".BR {program} (1)" in see_also, f"{name} does not refer to {program}(1)")
+    expect(".SH NAME" in (args.build / "data" / "zedix-bilan.1").read_text(encoding="utf-8"),
+           "zedix-bilan.1 is not in English")
 
 
 @check("versions")
@@ -211,7 +228,13 @@ def staged(args):
         for page in (usr / "share" / "man" / "man1" / "zedix.1.gz", usr / "share" / "man" / "fr" / "man1" / "zedix.1.gz"):
             expect(gzip.decompress(page.read_bytes()).startswith(b".\\\""), f"{page} is not a compressed page")
             man_warnings(page)
-        man_warnings(usr / "share" / "man" / "man1" / "zedix-bilan.1.gz")
+        for page, heading in ((usr / "share" / "man" / "man1" / "zedix-bilan.1.gz", b".SH NAME"),
+                              (usr / "share" / "man" / "fr" / "man1" / "zedix-bilan.1.gz", b".SH NOM")):
+            expect(heading in gzip.decompress(page.read_bytes()), f"{page} is not in its folder's language")
+            man_warnings(page)
+        bilan = usr / "share" / "applications" / f"{args.app_id}.bilan.desktop"
+        validate_desktop_entry(bilan)
+        expect((usr / "bin" / desktop_entry(bilan)["Exec"].split()[0]).is_file(), "zedix-bilan is not installed")
 
         doc = usr / "share" / "doc" / "zedix"
         expect((doc / "copyright").read_text(encoding="utf-8").startswith(
