@@ -44,7 +44,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from startup import build_floor  # noqa: E402  (the floor, built as the start-up benchmark builds it)
+from startup import build_floor, peak_memory_kib  # noqa: E402  (the floor, built as the start-up benchmark builds it)
 
 REPO = Path(__file__).resolve().parents[1]
 WINDOW = (779, 668)
@@ -179,14 +179,6 @@ def make_class(size):
             new_pupil.write_text("Ton niveau :\n1\nTes résultats :\n", encoding="utf-8")
         os.link(new_pupil, folder / f"élève {i:06d}")
     return workdir
-
-
-def peak_memory_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise RuntimeError(f"no VmHWM for process {pid}")
 
 
 class Program:

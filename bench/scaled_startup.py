@@ -25,6 +25,10 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import startup  # noqa: E402  (the same memory reading, pixel polling and wait)
+from startup import peak_memory_kib, wait_for  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[1]
 SCREEN = (3840, 2160)
 FORM = (779, 668)
@@ -46,25 +50,7 @@ def parse_args():
     return parser.parse_args()
 
 
-def peak_memory_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise RuntimeError(f"no VmHWM for process {pid}")
-
-
-class Screen:
-    def __init__(self):
-        from Xlib import X, display
-        self.X = X
-        self.display = display.Display()
-        self.root = self.display.screen().root
-
-    def pixel(self, x, y):
-        data = self.root.get_image(x, y, 1, 1, self.X.ZPixmap, 0xFFFFFFFF).data
-        return data[2], data[1], data[0]
-
+class Screen(startup.Screen):
     def window_of_size(self, size):
         for child in self.root.query_tree().children:
             try:
@@ -85,14 +71,6 @@ class Screen:
                                               data=(32, [delete, self.X.CurrentTime, 0, 0, 0])),
                           event_mask=self.X.NoEventMask)
         self.display.sync()
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.perf_counter() + timeout
-    while not predicate():
-        if time.perf_counter() > deadline:
-            raise RuntimeError(f"timed out waiting for {what}")
-        time.sleep(0.0005)
 
 
 class Program:
