@@ -63,15 +63,6 @@ class Screen(startup.Screen):
                 return child
         return None
 
-    def close(self, window):
-        from Xlib.protocol import event
-        protocols = self.display.intern_atom("WM_PROTOCOLS")
-        delete = self.display.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(event.ClientMessage(window=window, client_type=protocols,
-                                              data=(32, [delete, self.X.CurrentTime, 0, 0, 0])),
-                          event_mask=self.X.NoEventMask)
-        self.display.sync()
-
 
 class Program:
     def __init__(self, label, command, window, origin, scale):

@@ -137,7 +137,7 @@ def register_choose_and_ready(app, layout, pupil):
     app._boxes = {}
     places = {"Edit2": (8 + 41, 8 + 156, 288, 37)}
     find_boxes(app, layout, places)
-    register(app, pupil)
+    app.register(pupil)  # the boxes are found at their scaled places above
     app.choose(pupil)
     wait_until(lambda: app.is_sensitive("Jouer", "push button"), 5, "Jouer enabled")
     app.click_button("Jouer")
@@ -147,16 +147,6 @@ def register_choose_and_ready(app, layout, pupil):
                              "Edit3": (496, 194, 95, 47), "Edit4": (76, 341, 95, 47),
                              "Edit6": (296, 170, 70, 47), "Edit7": (296, 271, 70, 47),
                              "Edit8": (296, 392, 70, 47)})
-
-
-def register(app, name):
-    """As Zedix.register, with the boxes found at their scaled places."""
-    app.click_node(app.box("Edit2"), repeat=2)
-    wait_until(lambda: app.box_text("Edit2") == "", 5, "the name box to be emptied")
-    app.type_text(name)
-    wait_until(lambda: app.box_text("Edit2") == name, 5, f"{name!r} in the name box")
-    app.click_button("Inscrire")
-    wait_until(lambda: (app.workdir / "Eleves" / "TAVEX" / name).exists(), 5, f"the file of {name!r}")
 
 
 def find_boxes(app, layout, places):
