@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "widgets/control.h"
+#include "widgets/gtk_util.h"
+#include "widgets/palette.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -18,6 +21,12 @@ double relativeLuminance(int red, int green, int blue) {
 }
 
 double contrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+int focusRingWidth(bool entry, double scale) {
+  // An entry's frame is two pixels wide at the layout's size; inside it lies the text.
+  const int base = entry ? 2 : kFocusRingWidth;
+  return std::max(base, static_cast<int>(std::ceil(base * scale - 1e-9)));
+}
 
 namespace {
 
@@ -46,15 +55,28 @@ extern "C" gboolean drawRing(GtkWidget*, GdkEventExpose* event, gpointer data) {
   const GdkColor bg = backgroundOf(ring.focus);
   const double under = relativeLuminance(bg.red >> 8, bg.green >> 8, bg.blue >> 8);
   const double shade = contrastRatio(under, 0.0) >= contrastRatio(under, 1.0) ? 0.0 : 1.0;
-  // An entry's frame is two pixels wide; inside it lies the text.
-  const int width = GTK_IS_ENTRY(ring.frame) || GTK_IS_SCROLLED_WINDOW(ring.frame) ? 2 : kFocusRingWidth;
+  const bool entry = GTK_IS_ENTRY(ring.frame) || GTK_IS_SCROLLED_WINDOW(ring.frame);
+  const int width = focusRingWidth(entry, formScale());
+  const double x = box.x + width / 2.0, y = box.y + width / 2.0, w = box.width - width, h = box.height - width;
 
   cairo_t* cr = gdk_cairo_create(window);
   gdk_cairo_region(cr, event->region);
   cairo_clip(cr);
-  cairo_set_source_rgb(cr, shade, shade, shade);
   cairo_set_line_width(cr, width);
-  cairo_rectangle(cr, box.x + width / 2.0, box.y + width / 2.0, box.width - width, box.height - width);
+  if (highContrast()) {
+    // Dashes of ink and paper: unlike the solid ink border of a wrong box, and
+    // seen on both.
+    const Palette& p = palette();
+    cairo_set_source_rgb(cr, redOf(p.paper) / 255.0, greenOf(p.paper) / 255.0, blueOf(p.paper) / 255.0);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_stroke(cr);
+    const double dash = 2.0 * width;
+    cairo_set_dash(cr, &dash, 1, 0);
+    cairo_set_source_rgb(cr, redOf(p.ink) / 255.0, greenOf(p.ink) / 255.0, blueOf(p.ink) / 255.0);
+  } else {
+    cairo_set_source_rgb(cr, shade, shade, shade);
+  }
+  cairo_rectangle(cr, x, y, w, h);
   cairo_stroke(cr);
   cairo_destroy(cr);
   return FALSE;
