@@ -33,6 +33,12 @@ struct Accessible {
   std::string labelledBy{};  // the name of the label that says what the control is for
   int value{0};              // a progress bar's value
   int maximum{0};
+  // A second thing a progress bar shows, said apart from its value: a count such as
+  // a score, with the words that read it ("3 points sur 10"). Empty name: none.
+  std::string partName{};
+  int partValue{0};
+  int partMaximum{0};
+  std::string partText{};
 };
 
 // The role said for a control: its own, or the one of its kind.
@@ -42,5 +48,9 @@ const char* roleName(Role role);
 // A peer that a screen reader sees as a progress bar with a value: a drawing
 // area whose ATK object implements AtkValue.
 GtkWidget* newValueArea();
+
+// A widget that lies wholly under a panel is not showing for a screen reader, nor
+// focused, though GTK maps it.
+void setCoveredForReaders(GtkWidget* widget, bool covered);
 
 }  // namespace widgets

@@ -133,6 +133,12 @@ bool Control::covered() const {
   return false;
 }
 
+bool Control::underCover() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (c->overlappedByLaterSibling()) return true;
+  return false;
+}
+
 void Control::setFocus() {
   if (!canFocus()) return;
   if (GtkWidget* target = focusWidget()) gtk_widget_grab_focus(target);
@@ -191,6 +197,20 @@ bool Control::coveredByLaterSibling() const {
     const Control& s = **later;
     if (s.visible_ && s.opaque() && s.left_ <= left_ && s.top_ <= top_ && left_ + width_ <= s.left_ + s.width_ &&
         top_ + height_ <= s.top_ + s.height_)
+      return true;
+  }
+  return false;
+}
+
+bool Control::overlappedByLaterSibling() const {
+  if (!parent_) return false;
+  const auto& siblings = parent_->children_;
+  auto later = std::find(siblings.begin(), siblings.end(), this);
+  if (later == siblings.end()) return false;
+  for (++later; later != siblings.end(); ++later) {
+    const Control& s = **later;
+    if (s.visible_ && s.opaque() && s.left_ < left_ + width_ && left_ < s.left_ + s.width_ &&
+        s.top_ < top_ + height_ && top_ < s.top_ + s.height_)
       return true;
   }
   return false;

@@ -63,7 +63,12 @@ class Control : public Component {
   void setAccessibleDescription(const std::string& description);
   // The value of a progress bar (the gauge says the score with it).
   void setAccessibleValue(int value);
+  // The count shown with a progress bar, and how it reads.
+  void setAccessiblePart(int value, const std::string& text);
   Mark mark() const { return mark_; }
+  // The pupil changed the text since it was judged: a screen reader is no longer
+  // told the judgement (the colour stays until the next check, as on screen).
+  void withdrawJudgement();
   // How a box was judged: said to a screen reader, drawn in the high-contrast look.
   void setMark(Mark mark);
   // The widget whose ATK object speaks for the control (with a display).
@@ -136,10 +141,14 @@ class Control : public Component {
   // Wholly under a later opaque sibling. A control that sizes itself counts with
   // its last known size, the layout's until it is measured.
   bool coveredByLaterSibling() const;
+  bool overlappedByLaterSibling() const;
  public:
   // Wholly under a later opaque sibling of itself or of one of its parents: the
   // pupil cannot see it, so neither Tab nor the start of the window lands on it.
   bool covered() const;
+  // Wholly or partly under such a sibling: Tab passes it, a click cannot reach it
+  // whole, and what shows of it is no place for typing.
+  bool underCover() const;
  protected:
   // The sibling that covered it went or moved away (its peer exists).
   virtual void uncovered() {}
@@ -171,6 +180,7 @@ class Control : public Component {
   int tabOrder_{-1};
   Accessible accessible_;
   Mark mark_{Mark::None};
+  bool judgementWithdrawn_{false};
 };
 
 }  // namespace widgets

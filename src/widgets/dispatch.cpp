@@ -22,6 +22,9 @@ GtkWindow* mainWindow() {
 class DialogPresenter : public Presenter {
  public:
   void showMessage(const std::string& text) override { run(GTK_MESSAGE_INFO, false, text); }
+  void showAlert(const std::string& text, const std::string& spoken) override {
+    run(GTK_MESSAGE_INFO, false, text, spoken);
+  }
   bool showErrorReport(const std::string& text) override {
     return run(GTK_MESSAGE_ERROR, true, text) == GTK_RESPONSE_OK;
   }
@@ -29,12 +32,18 @@ class DialogPresenter : public Presenter {
  private:
   // The buttons carry plain "OK" and "Cancel", which the report's text names;
   // GTK's stock buttons would be translated ("Valider", "Annuler").
-  static int run(GtkMessageType type, bool withCancel, const std::string& text) {
+  static int run(GtkMessageType type, bool withCancel, const std::string& text, const std::string& spoken = {}) {
     const std::string shown = displayText(text);
     GtkWidget* dialog =
         gtk_message_dialog_new(mainWindow(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", shown.c_str());
     if (withCancel) gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    if (!spoken.empty()) {
+      // The alert is read with its description when it appears; the button that
+      // has the focus says it again.
+      atk_object_set_description(gtk_widget_get_accessible(dialog), spoken.c_str());
+      atk_object_set_description(gtk_widget_get_accessible(ok), spoken.c_str());
+    }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_window_set_title(GTK_WINDOW(dialog), Application::instance().title().c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
@@ -93,5 +102,6 @@ Presenter* setPresenter(Presenter* replacement) {
 }
 
 void showMessage(const std::string& text) { presenter().showMessage(text); }
+void showAlert(const std::string& text, const std::string& spoken) { presenter().showAlert(text, spoken); }
 
 }  // namespace widgets

@@ -21,6 +21,12 @@ class Presenter {
   virtual ~Presenter() = default;
   // A modal information box with one button; returns when it is closed.
   virtual void showMessage(const std::string& text) = 0;
+  // The same box with more for a screen reader than it shows: `spoken` is what the
+  // box says as a whole, and again on its button, whatever the reader follows.
+  virtual void showAlert(const std::string& text, const std::string& spoken) {
+    (void)spoken;
+    showMessage(text);
+  }
   // The default error report; returns true for OK, false for Cancel.
   virtual bool showErrorReport(const std::string& text) = 0;
 };
@@ -31,5 +37,7 @@ Presenter* setPresenter(Presenter* presenter);
 
 // Modal information box (the platform's ShowMessage).
 void showMessage(const std::string& text);
+// The same, with a text told to a screen reader along with it.
+void showAlert(const std::string& text, const std::string& spoken);
 
 }  // namespace widgets

@@ -48,6 +48,7 @@ void Edit::setText(const std::string& text) { changeText(text); }
 void Edit::changeText(const std::string& text) {
   if (text == text_) return;
   text_ = text;
+  withdrawJudgement();
   pushText();
   if (onChange) dispatch([this] { onChange(*this); });
 }
@@ -55,6 +56,7 @@ void Edit::changeText(const std::string& text) {
 void Edit::textFromPeer(const std::string& text) {
   if (text == text_) return;
   text_ = text;
+  withdrawJudgement();
   if (onChange) dispatch([this] { onChange(*this); });
 }
 

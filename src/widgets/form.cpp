@@ -36,6 +36,15 @@ struct FormPeer {
   }
 };
 
+// Sees every key event of the program before any widget does.
+extern "C" gint snoopKeys(GtkWidget*, GdkEventKey* event, gpointer self) {
+  Form& form = *static_cast<Form*>(self);
+  const bool press = event->type == GDK_KEY_PRESS;
+  const bool here = form.peer() && event->window &&
+                    gdk_window_get_toplevel(event->window) == gtk_widget_get_window(form.peer());
+  return form.keyHeldBack(event->hardware_keycode, press, here) ? TRUE : FALSE;
+}
+
 std::unique_ptr<Control> makeControl(const ControlDescription& d, Control* parent) {
   switch (d.kind) {
     case Kind::Label: return std::make_unique<Label>(d.name, parent);
@@ -178,6 +187,25 @@ bool Form::handleReturnKey() {
   return true;
 }
 
+void Form::holdKeys(int milliseconds) {
+  keysHeldUntil_ = g_get_monotonic_time() + std::int64_t{milliseconds} * 1000;
+  keysHeldUntilRelease_ = keysDown_;
+}
+
+bool Form::keyHeldBack(unsigned keycode, bool press, bool inThisWindow) {
+  const bool holding = g_get_monotonic_time() < keysHeldUntil_;
+  if (!press) {
+    keysDown_.erase(keycode);
+    const bool held = keysHeldUntilRelease_.erase(keycode) > 0;
+    return inThisWindow && (held || holding);
+  }
+  keysDown_.insert(keycode);
+  if (!inThisWindow) return false;
+  // A key pressed meanwhile stays held back while it repeats.
+  if (holding) keysHeldUntilRelease_.insert(keycode);
+  return keysHeldUntilRelease_.count(keycode) > 0;
+}
+
 void Form::noteFocus(Control* control) {
   if (control == activeControl_) return;
   Control* previous = activeControl_;
@@ -201,7 +229,7 @@ void Form::showForm() {
   // first control of the tab order, which selects that control's text.
   // The designer's choice may lie under a panel, where typed keys would go
   // nowhere: then the first control of the tab order that the pupil sees.
-  if (firstFocus_ && firstFocus_->canFocus() && !firstFocus_->covered()) firstFocus_->setFocus();
+  if (firstFocus_ && firstFocus_->canFocus() && !firstFocus_->underCover()) firstFocus_->setFocus();
   else if (Control* first = firstInTabOrder(this)) first->setFocus();
   if (!peer_) return;
   // What waits for the idle time (the lists' stores, filled once after a batch of
@@ -280,6 +308,7 @@ void Form::placeOnScreen() {
 
 void Form::createWindow() {
   placeOnScreen();
+  gtk_key_snooper_install(snoopKeys, this);
   createPeers();
   skipCoveredInTabOrder();
   setFocusChain(this);
@@ -304,9 +333,9 @@ Control* Form::firstInTabOrder(Control* container) {
                    [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
   for (Control* child : ordered) {
     if (!child->children().empty()) {
-      if (!child->isShowing() || child->covered()) continue;
+      if (!child->isShowing() || child->underCover()) continue;
       if (Control* inside = firstInTabOrder(child)) return inside;
-    } else if (child->canFocus() && !child->covered()) {
+    } else if (child->canFocus() && !child->underCover()) {
       return child;
     }
   }
@@ -318,7 +347,11 @@ void Form::skipCoveredInTabOrder() {
     auto* control = dynamic_cast<Control*>(owned.get());
     GtkWidget* widget = control && control->peer() ? control->accessibleWidget() : nullptr;
     if (widget && (GTK_IS_ENTRY(widget) || GTK_IS_BUTTON(widget) || GTK_IS_TREE_VIEW(widget)))
-      gtk_widget_set_can_focus(widget, !control->covered());
+      gtk_widget_set_can_focus(widget, !control->underCover());
+    if (widget) {
+      setCoveredForReaders(widget, control->covered());
+      if (control->peer() != widget) setCoveredForReaders(control->peer(), control->covered());
+    }
   }
 }
 

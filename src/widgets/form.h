@@ -4,6 +4,8 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +47,13 @@ class Form : public Control {
   // Enter without modifier: clicks the default button if it is showing and
   // enabled, and says whether it did.
   bool handleReturnKey();
+  // For a while, and until every key down now is released, keys do nothing in the
+  // window: what follows a screen that must be seen is not skipped by a key meant
+  // for the screen before it.
+  void holdKeys(int milliseconds);
+  // Whether a key event (from any window of the program) is held back; keeps the
+  // record of the keys that are down.
+  bool keyHeldBack(unsigned keycode, bool press, bool inThisWindow);
 
   Control* activeControl() const { return activeControl_; }
   // The first control of the tab order that could take the focus now, looking
@@ -100,6 +109,9 @@ class Form : public Control {
   bool shown_{false};
   std::deque<std::string> announcements_;
   GtkWidget* client_{nullptr};
+  std::int64_t keysHeldUntil_{0};  // monotonic microseconds
+  std::set<unsigned> keysDown_;
+  std::set<unsigned> keysHeldUntilRelease_;
 };
 
 template <class T>
