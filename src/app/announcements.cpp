@@ -6,10 +6,13 @@
 
 #include "app/form1.h"
 #include "engine/game_state.h"
+#include "rules/levels.h"
 
 using widgets::Mark;
 
 namespace {
+
+const std::string continuerAide = "Rejouer au niveau où tu es arrivé.";
 
 std::string points(std::int32_t n) { return std::to_string(n) + (n > 1 ? " points" : " point"); }
 
@@ -27,6 +30,8 @@ std::string minuscule(std::string phrase) {
 }
 
 }  // namespace
+
+std::string pointsSurText(std::int32_t n) { return points(n) + " sur " + std::to_string(passingScore); }
 
 void TForm1::annonceVerification() {
   std::vector<std::string> faux;
@@ -66,9 +71,29 @@ void TForm1::annoncePret() {
 }
 
 void TForm1::annonceFin(std::int32_t pointsDeLaPartie) {
+  std::string texte = "Fin de la partie : " + points(pointsDeLaPartie) + ". " + enUneLigne(Label4->caption());
+  if (pointsDeLaPartie == 0) texte = "Fin de la partie. " + enUneLigne(Label4->caption());
+  // The button that takes the focus says it too, for a reader that missed it or
+  // comes back to it.
+  BitBtn2->setAccessibleDescription(texte + " " + continuerAide);
   BitBtn2->setFocus();
-  std::string texte = "Fin de la partie : " + points(pointsDeLaPartie) + ".";
-  // A game without a point is not recorded, and the panel keeps an old outcome.
-  if (pointsDeLaPartie > 0) texte += " " + enUneLigne(Label4->caption());
   announce(texte);
+}
+
+std::string TForm1::issuePrevue(std::int32_t pointsDeLaPartie) const {
+  std::string issue;
+  if (pointsDeLaPartie == 0)
+    issue = "Pas de point. Tu restes au niveau " + std::to_string(niveau) + ".";
+  else if (passesLevel(pointsDeLaPartie))
+    issue = "Bravo ! Tu passes au niveau " + std::to_string(niveau + 1) + ".";
+  else
+    issue = "Pas assez de points. Tu restes au niveau " + std::to_string(niveau) + ".";
+  if (pointsDeLaPartie == 0) return "Fin de la partie. " + issue;
+  return "Fin de la partie : " + points(pointsDeLaPartie) + ". " + issue;
+}
+
+// Halfway and near the end of the clock, once each in a game.
+void TForm1::annonceTemps() {
+  if (progression == 50) announce("Il reste la moitié du temps.");
+  if (progression == 90) announce("Il reste peu de temps.");
 }

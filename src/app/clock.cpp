@@ -28,7 +28,7 @@ void TForm1::gaugeProgress(std::int32_t p) {
   canvas.pen.width = 1;
   // At p = 0 the top lies below the bottom: a thin strip shows along the edge.
   canvas.rectangle(2, H + 2 - H * p / 100, W - 2, H - 2);
-  gauge->setAccessibleDescription("Temps écoulé : " + std::to_string(p) + " sur " + std::to_string(ticksPerGame) + ".");
+  gauge->setAccessibleValue(p * 100 / ticksPerGame);
 }
 
 void TForm1::lescore(std::int32_t n) {
@@ -42,22 +42,29 @@ void TForm1::lescore(std::int32_t n) {
   canvas.font.color = 0;
   // Centred on the whole gauge, not on the bar.
   canvas.textOut((W - tw) / 2, (H - th) / 2, text);
-  gauge->setAccessibleValue(n);
+  gauge->setAccessiblePart(n, pointsSurText(n));
 }
 
 void TForm1::Timer2Timer(Component&) {
   progression += 1;
   gaugeProgress(progression);
   lescore(score);
+  annonceTemps();
   if (progression == ticksPerGame) {
     Timer2->setEnabled(false);
     Timer3->setEnabled(false);  // an exercise pending after a right answer is dropped
     Edit1->setEnabled(false);
     BitBtn5->setEnabled(false);
     const std::int32_t points = score;
-    widgets::showMessage("C'est fini pour cette fois.");
+    // The alert takes the focus: it carries the outcome for a screen reader.
+    widgets::showAlert("C'est fini pour cette fois.", issuePrevue(points));
+    // A game without a point is not recorded: its outcome is said here.
+    if (points == 0) montreIssue("Pas de point.\rTu restes au niveau " + std::to_string(niveau) + ".");
     showScreen(Screen::End);
     sauveResultat();
     annonceFin(points);
+    // The pupil may still be typing when the clock runs out: the Enter that closes
+    // the message and the next one must not skip the outcome.
+    holdKeys(1000);
   }
 }

@@ -17,13 +17,25 @@ void TForm1::Toutdebut() {
 
 void TForm1::Button5Click(Component&) {
   const std::string name = Edit2->text();
-  if (name.empty()) return;
-  if (name == " ") return;
-  if (name == "Inscrire nouveau joueur ici.") return;
-  if (!isRegistrableName(name)) return;
-  if (playerFileExists(dossier, name)) return;
+  // A refused name shows nothing; a screen reader is told why.
+  if (name.empty() || name == " " || name == "Inscrire nouveau joueur ici.") {
+    announce("Écris d'abord ton nom dans la case.");
+    return;
+  }
+  if (!isRegistrableName(name)) {
+    announce(name.size() > longestName ? "Ce nom est trop long."
+             : name.find('/') != std::string::npos ? "Un nom ne peut pas contenir de barre oblique."
+                                                   : "Ce nom contient un caractère qui ne s'écrit pas.");
+    return;
+  }
+  if (playerFileExists(dossier, name)) {
+    announce("Ce nom existe déjà.");
+    return;
+  }
   inscrit(name, "1", dossier);
   Toutdebut();
+  // Said alike for every pupil: nothing tells the program how to agree "inscrit".
+  announce(name + " est dans la liste des joueurs.");
 }
 
 void TForm1::Edit2DblClick(Component&) {

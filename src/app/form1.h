@@ -150,14 +150,25 @@ class TForm1 : public widgets::Form {
   void annonceExercice();
   void annoncePret();
   void annonceFin(std::int32_t pointsDeLaPartie);
+  void annonceTemps();
+  // The outcome of the game that has just ended, before it is recorded: what the
+  // end panel will show, in one line.
+  std::string issuePrevue(std::int32_t pointsDeLaPartie) const;
 
   // Recording (app/results.cpp).
   void sauveResultat();
+  // The end panel's outcome, centred on it.
+  void montreIssue(const std::string& texte);
+  // Loads the pupil who plays again, after a game of theirs was written.
+  void rechargeJoueur();
   void enregistrer(const std::string& nom, const std::string& resultat);
 
  private:
   Screen screen_{Screen::Entry};
 };
+
+// A score as a screen reader says it: "3 points sur 10", the points a level asks.
+std::string pointsSurText(std::int32_t points);
 
 // The main window, once created.
 extern TForm1* Form1;

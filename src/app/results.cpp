@@ -14,7 +14,9 @@
 
 void TForm1::sauveResultat() {
   // Games whose save failed earlier wait for a save point that can write them.
-  recordPendingGames();
+  const bool pupilWaiting = joueur != "null" && hasPendingGame(dossier, joueur);
+  // The pupil's own game written at last: the list shows it, and the new level.
+  if (recordPendingGames() > 0 && pupilWaiting) rechargeJoueur();
   if (score == 0) return;
   const std::int32_t levelPlayed = niveau;
   if (passesLevel(score)) niveau += 1;
@@ -27,11 +29,23 @@ void TForm1::sauveResultat() {
     return;
   }
   if (passesLevel(score))
-    Label4->setCaption("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
+    montreIssue("Bravo !\rTu passes au niveau " + intToStr(niveau) + ".");
   else
-    Label4->setCaption("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
-  Label4->setLeft((Fini->width() - Label4->width()) / 2);
+    montreIssue("Pas assez de points.\rTu restes au niveau " + intToStr(niveau) + ".");
   score = 0;
+}
+
+// Reload the pupil just written. The combo box may show something else (it reads
+// "Qui joue ?" after a registration), and loading that would file the next game
+// under a pupil who does not exist.
+void TForm1::rechargeJoueur() {
+  ComboBox1->setText(joueur);
+  chargeinfos();
+}
+
+void TForm1::montreIssue(const std::string& texte) {
+  Label4->setCaption(texte);
+  Label4->setLeft((Fini->width() - Label4->width()) / 2);
 }
 
 void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
@@ -51,11 +65,7 @@ void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
     }
     // The game is in the file: from here on it is never written again.
     dejaSauve = 1;
-    // Reload the pupil just written. The combo box may show something else (it reads
-    // "Qui joue ?" after a registration), and loading that would file the next game
-    // under a pupil who does not exist.
-    ComboBox1->setText(nom);
-    chargeinfos();
+    rechargeJoueur();
   }
   dejaSauve = 1;
 }

@@ -8,11 +8,6 @@ bool isPlainFileName(const std::string& name) {
   return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-namespace {
-// The path may not pass 255 bytes, and the data directory takes 15 of them.
-constexpr std::size_t longestName = 240;
-}  // namespace
-
 bool isRegistrableName(const std::string& name) {
   const bool control = std::any_of(name.begin(), name.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);

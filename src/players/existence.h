@@ -1,5 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <string>
+
+// The longest name a pupil may register, in bytes: the path may not pass 255 bytes,
+// and the data directory takes 15 of them.
+inline constexpr std::size_t longestName = 240;
 
 // A pupil's file exists when the data directory holds an entry of that name, of
 // any kind (a sub-directory, ".", ".." and the empty name pass too). A name with

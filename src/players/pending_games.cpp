@@ -165,6 +165,13 @@ int recordPendingGames() {
   return recorded;
 }
 
+bool hasPendingGame(const std::string& folder, const std::string& name) {
+  const std::string absolute = absoluteFolder(folder);
+  for (const PendingGame& game : pendingGames())
+    if (game.name == name && game.folder == absolute) return true;
+  return false;
+}
+
 std::vector<PendingGame> pendingGames() {
   std::vector<PendingGame> games = inMemory();
   const std::string folder = pendingGamesFolder();

@@ -29,6 +29,9 @@ void keepPendingGame(PendingGame game);
 // reported when it first happened. Returns how many were recorded.
 int recordPendingGames();
 
+// Whether a game of this pupil of this class folder is waiting.
+bool hasPendingGame(const std::string& folder, const std::string& name);
+
 // The games still waiting, in the order they were kept.
 std::vector<PendingGame> pendingGames();
 
