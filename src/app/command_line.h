@@ -7,6 +7,7 @@
 struct CommandLine {
   bool fullScreen = false;    // --plein-ecran: the whole monitor, the form grown to fill it
   bool highContrast = false;  // --contraste: colours that stand out on any screen
+  bool touch = false;         // --tactile: the keypad beside the form, boxes for a finger
 };
 
 struct ParsedCommandLine {

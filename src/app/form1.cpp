@@ -60,6 +60,8 @@ TForm1::TForm1() : Form("Form1") {
   MenuItem8 = &get<MenuItem>("MenuItem8");
   MenuItem9 = &get<MenuItem>("MenuItem9");
   MenuItem10 = &get<MenuItem>("MenuItem10");
+  Keypad = find<Panel>("Keypad");
+  Letters = find<Panel>("Letters");
 }
 
 void TForm1::FormCreate(Component&) {

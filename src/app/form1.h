@@ -4,6 +4,7 @@
 // engine/, players/ and rules/, which know nothing of the window.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "widgets/button.h"
 #include "widgets/combo_box.h"
@@ -68,6 +69,10 @@ class TForm1 : public widgets::Form {
   widgets::MenuItem* MenuItem8;
   widgets::MenuItem* MenuItem9;
   widgets::MenuItem* MenuItem10;
+  // The on-screen keyboards, beside the form: made only when the program is played
+  // by touch (--tactile, --plein-ecran), nullptr otherwise.
+  widgets::Panel* Keypad{nullptr};   // the digits and "Effacer"
+  widgets::Panel* Letters{nullptr};  // the letters for a new pupil's name
 
   // Start-up and the window as a whole (app/form1.cpp).
   void FormCreate(Component& Sender);
@@ -155,6 +160,13 @@ class TForm1 : public widgets::Form {
   // end panel will show, in one line.
   std::string issuePrevue(std::int32_t pointsDeLaPartie) const;
 
+  // The on-screen keyboards (app/keypad.cpp). A key goes through the key-press
+  // handler of the box it types into, as the same key on a keyboard would.
+  void KeypadKeyClick(Component& Sender);
+  void LetterKeyClick(Component& Sender);
+  void Edit2Click(Component& Sender);
+  void showLetters(bool shown);
+
   // Recording (app/results.cpp).
   void sauveResultat();
   // The end panel's outcome, centred on it.
@@ -176,3 +188,12 @@ extern TForm1* Form1;
 // The window's layout, as the designer would store it, with the handlers of the
 // window it describes (app/form_data.cpp).
 widgets::FormDescription form1Description(TForm1& form);
+
+// The keyboards' panels and keys, and the width they add to the form's right
+// (app/keypad.cpp).
+constexpr int keypadColumnWidth = 300;
+std::vector<widgets::ControlDescription> keypadDescription(TForm1& form);
+
+// What a letter key types after the name so far: a capital at the start of a word,
+// a small letter inside one (so "Z", "o", "é" make "Zoé"); "Espace" a space.
+std::string letterTyped(const std::string& key, const std::string& nameSoFar);

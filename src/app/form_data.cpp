@@ -4,6 +4,7 @@
 #include "resources/art.h"
 #include "resources/resources.h"
 #include "rules/levels.h"
+#include "widgets/application.h"
 
 using namespace widgets;
 
@@ -171,6 +172,15 @@ FormDescription form1Description(TForm1& window) {
        .modalResult = 1,
        .accessible = {.description = "Commencer la partie : le temps part."}},
   };
+
+  // Played by touch, the keyboards take a column on the form's right, where the
+  // window grows: nothing of the form moves or is covered.
+  if (Application::instance().touch()) {
+    form.width += keypadColumnWidth;
+    for (ControlDescription& key : keypadDescription(window)) form.controls.push_back(std::move(key));
+    for (ControlDescription& control : form.controls)
+      if (control.name == "Edit2") control.events.push_back({Event::OnClick, on(&TForm1::Edit2Click)});
+  }
 
   form.timers = {
       {"Timer1", 456, true, on(&TForm1::Timer1Timer)},

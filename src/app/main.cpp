@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
 
   widgets::Application& application = widgets::Application::instance();
   application.setFullScreen(command.options.fullScreen);
+  // The board is worked with a pen: it gets the keypad as a tablet does.
+  application.setTouch(command.options.touch || command.options.fullScreen);
   application.initialize(argc, argv);
   // The desktop's theme may already have asked for it, perhaps light on dark.
   if (command.options.highContrast && !widgets::highContrast()) widgets::setLook(widgets::Look::HighContrast);

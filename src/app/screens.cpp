@@ -10,6 +10,8 @@
 // screens have always been changed in: the end panel goes first.
 void TForm1::showScreen(Screen screen) {
   screen_ = screen;
+  // The letters serve the entry panel only; the game's screens have the digits.
+  if (screen != Screen::Entry) showLetters(false);
   switch (screen) {
     case Screen::Entry:
       Fini->hide();

@@ -25,6 +25,10 @@ class Application {
   bool fullScreen() const { return fullScreen_; }
   void setFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
   void setTitle(const std::string& title) { title_ = title; }
+  // Played by pen or finger: a tap on a box selects its text, and the message
+  // boxes' buttons are made big enough for a finger. Set before the window is made.
+  bool touch() const { return touch_; }
+  void setTouch(bool touch) { touch_ = touch; }
 
   // Takes the main window, builds its peers when there is a display, and runs its
   // creation handler.
@@ -41,6 +45,7 @@ class Application {
   bool terminated_{false};
   bool running_{false};
   bool fullScreen_{false};
+  bool touch_{false};
   Form* mainForm_{nullptr};
   std::string title_{"zedix"};
 };

@@ -23,7 +23,16 @@ void Button::click() {
   if (onClick) dispatch([this] { onClick(*this); });
 }
 
-GtkWidget* Button::makePeer() { return gtk_button_new_with_label(caption_.c_str()); }
+void Button::setFocusOnClick(bool focusOnClick) {
+  focusOnClick_ = focusOnClick;
+  if (peer_) gtk_button_set_focus_on_click(GTK_BUTTON(peer_), focusOnClick_);
+}
+
+GtkWidget* Button::makePeer() {
+  GtkWidget* button = gtk_button_new_with_label(caption_.c_str());
+  if (!focusOnClick_) gtk_button_set_focus_on_click(GTK_BUTTON(button), FALSE);
+  return button;
+}
 
 void Button::peerCreated() { g_signal_connect(peer_, "clicked", G_CALLBACK(buttonClicked), this); }
 

@@ -15,6 +15,10 @@ class Button : public Control {
   void setCaption(const std::string& caption);
   int modalResult() const { return modalResult_; }
   void setModalResult(int result) { modalResult_ = result; }
+  // Whether a click gives the button the focus. An on-screen key does not: the box
+  // being filled keeps it. Tab still reaches the button.
+  bool focusOnClick() const { return focusOnClick_; }
+  void setFocusOnClick(bool focusOnClick);
 
   Notify onClick;
 
@@ -30,6 +34,7 @@ class Button : public Control {
  private:
   std::string caption_;
   int modalResult_{0};
+  bool focusOnClick_{true};
 };
 
 }  // namespace widgets

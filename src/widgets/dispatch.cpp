@@ -2,12 +2,14 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
 #include "widgets/application.h"
 #include "widgets/form.h"
 #include "widgets/gtk_util.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -32,12 +34,22 @@ class DialogPresenter : public Presenter {
  private:
   // The buttons carry plain "OK" and "Cancel", which the report's text names;
   // GTK's stock buttons would be translated ("Valider", "Annuler").
+  // A finger's target: 48 pixels high at the form's own size, grown with it.
+  static void sizeForAFinger(GtkWidget* ok, GtkWidget* cancel) {
+    const int height = static_cast<int>(std::lround(48 * formScale()));
+    const int width = static_cast<int>(std::lround(120 * formScale()));
+    for (GtkWidget* button : {ok, cancel})
+      if (button) gtk_widget_set_size_request(button, width, height);
+  }
+
   static int run(GtkMessageType type, bool withCancel, const std::string& text, const std::string& spoken = {}) {
     const std::string shown = displayText(text);
     GtkWidget* dialog =
         gtk_message_dialog_new(mainWindow(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", shown.c_str());
-    if (withCancel) gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
+    GtkWidget* cancel =
+        withCancel ? gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL) : nullptr;
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    if (Application::instance().touch()) sizeForAFinger(ok, cancel);
     if (!spoken.empty()) {
       // The alert is read with its description when it appears; the button that
       // has the focus says it again.

@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include "widgets/application.h"
 #include "widgets/dispatch.h"
 #include "widgets/form.h"
 #include "widgets/gtk_util.h"
@@ -41,11 +42,18 @@ struct EditPeer {
     edit.doubleClick();
     return TRUE;
   }
+
+  // The press has placed the cursor and the focus: the tap then selects the whole text.
+  static gboolean buttonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+    if (event->button == 1) static_cast<Edit*>(self)->tap();
+    return FALSE;
+  }
 };
 
 void Edit::setText(const std::string& text) { changeText(text); }
 
 void Edit::changeText(const std::string& text) {
+  selectedAll_ = false;
   if (text == text_) return;
   text_ = text;
   withdrawJudgement();
@@ -54,6 +62,7 @@ void Edit::changeText(const std::string& text) {
 }
 
 void Edit::textFromPeer(const std::string& text) {
+  selectedAll_ = false;
   if (text == text_) return;
   text_ = text;
   withdrawJudgement();
@@ -88,16 +97,66 @@ void Edit::typeChar(char c) {
   char key = c;
   if (onKeyPress) dispatch([&] { onKeyPress(*this, key); });
   if (key == 0 || readOnly_) return;
+  applyKey(key, std::string(1, key));
+}
+
+void Edit::typeCharacter(const std::string& character) {
+  if (!isShowing() || !enabled() || character.empty()) return;
+  const bool ascii = static_cast<unsigned char>(character[0]) < 128;
+  char key = ascii ? character[0] : static_cast<char>(0x7F);
+  if (key == '\r' && form() && form()->handleReturnKey()) return;
+  if (onKeyPress) dispatch([&] { onKeyPress(*this, key); });
+  if (key == 0 || readOnly_) return;
+  applyKey(key, ascii || key != 0x7F ? std::string(1, key) : character);
+}
+
+void Edit::applyKey(char key, const std::string& inserted) {
+  const bool replace = allSelected();
   std::string edited = text_;
   if (key == '\b') {
     dropLastCharacter(edited);
   } else if (static_cast<unsigned char>(key) < 32) {
-    return;  // Enter and other control characters insert nothing
+    return;
+  } else if (replace) {
+    edited = inserted;
   } else {
     if (maxLength_ > 0 && utf8Length(edited) >= static_cast<std::size_t>(maxLength_)) return;
-    edited += key;
+    edited += inserted;
   }
   changeText(edited);
+  // The next key goes after the text, whatever was selected.
+  if (peer_) gtk_editable_set_position(GTK_EDITABLE(peer_), -1);
+}
+
+bool Edit::allSelected() const {
+  if (!peer_) return selectedAll_;
+  gint start = 0, end = 0;
+  if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(peer_), &start, &end)) return false;
+  return start == 0 && end == static_cast<gint>(utf8Length(text_));
+}
+
+void Edit::selectAll() {
+  selectedAll_ = !text_.empty();
+  if (!peer_) return;
+  gtk_editable_select_region(GTK_EDITABLE(peer_), 0, -1);
+  // A first click also moves the focus, and GTK places the cursor once that is
+  // done: the selection is made again after it.
+  g_idle_add(
+      [](gpointer widget) -> gboolean {
+        if (gtk_widget_has_focus(GTK_WIDGET(widget))) gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
+        g_object_unref(widget);
+        return FALSE;
+      },
+      g_object_ref(peer_));
+}
+
+void Edit::tap() {
+  if (!isShowing() || !enabled()) return;
+  if (Application::instance().touch()) {
+    setFocus();
+    selectAll();
+  }
+  if (onClick) dispatch([this] { onClick(*this); });
 }
 
 void Edit::typeText(const std::string& text) {
@@ -117,6 +176,7 @@ void Edit::doubleClick() {
 }
 
 void Edit::focusLeft() {
+  selectedAll_ = false;
   if (onExit) dispatch([this] { onExit(*this); });
 }
 
@@ -133,6 +193,8 @@ void Edit::peerCreated() {
   changedSignal_ = g_signal_connect(peer_, "changed", G_CALLBACK(EditPeer::changed), this);
   g_signal_connect(peer_, "key-press-event", G_CALLBACK(EditPeer::keyPress), this);
   g_signal_connect(peer_, "button-press-event", G_CALLBACK(EditPeer::buttonPress), this);
+  if (Application::instance().touch() || onClick)
+    g_signal_connect(peer_, "button-release-event", G_CALLBACK(EditPeer::buttonRelease), this);
 }
 
 void Edit::applyColor() {

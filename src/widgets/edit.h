@@ -25,7 +25,7 @@ class Edit : public Control {
   Alignment alignment() const { return alignment_; }
   void setAlignment(Alignment alignment);
 
-  Notify onChange, onExit, onDblClick;
+  Notify onChange, onExit, onDblClick, onClick;
   KeyNotify onKeyPress;
 
   // What a pupil does, for the tests and the peer alike. typeChar goes through the
@@ -34,6 +34,18 @@ class Edit : public Control {
   void typeChar(char c);
   void typeText(const std::string& text);
   void doubleClick();
+  // One character (a UTF-8 sequence) typed as a key would be, an on-screen key's:
+  // the key handler sees it (outside ASCII as a character no filter lets through)
+  // and may discard it; "\b" removes the last character. A selection that covers
+  // the whole text is replaced, as typing over it does.
+  void typeCharacter(const std::string& character);
+  // A click or a tap. When the application is played by touch the box takes the
+  // focus and its whole text is selected, so that the first key replaces it; then
+  // the click handler runs.
+  void tap();
+  // The whole text is selected (with a display, as the peer shows it).
+  bool allSelected() const;
+  void selectAll();
   // Puts text in as a paste would: no key handler, but the change handler runs.
   void paste(const std::string& text);
 
@@ -52,12 +64,15 @@ class Edit : public Control {
   // unless nothing changed.
   void changeText(const std::string& text);
   void pushText();
+  // The text after a key: `key` as the handler left it, `inserted` what it inserts.
+  void applyKey(char key, const std::string& inserted);
 
   std::string text_;
   bool readOnly_{false};
   int maxLength_{0};
   Alignment alignment_{Alignment::Left};
   unsigned long changedSignal_{0};
+  bool selectedAll_{false};  // without a display
 };
 
 }  // namespace widgets

@@ -65,7 +65,7 @@ void bindEvents(Control& control, const ControlDescription& d) {
       else if (e.event == Event::OnExit) edit->onExit = e.notify;
       else if (e.event == Event::OnDblClick) edit->onDblClick = e.notify;
       else if (e.event == Event::OnKeyPress) edit->onKeyPress = e.key;
-      else throw std::logic_error(control.name() + ": an edit box has no click event");
+      else edit->onClick = e.notify;
     } else if (auto* button = dynamic_cast<Button*>(&control); button && e.event == Event::OnClick) {
       button->onClick = e.notify;
     } else if (auto* combo = dynamic_cast<ComboBox*>(&control); combo && e.event == Event::OnChange) {
@@ -96,6 +96,7 @@ void configure(Control& control, const ControlDescription& d) {
   if (auto* button = dynamic_cast<Button*>(&control)) {
     button->setCaption(d.text);
     button->setModalResult(d.modalResult);
+    button->setFocusOnClick(!(d.options & KeepsFocusAway));
   }
   if (auto* combo = dynamic_cast<ComboBox*>(&control)) combo->setText(d.text);
   if (auto* panel = dynamic_cast<Panel*>(&control)) {

@@ -28,6 +28,7 @@ enum Option : unsigned {
   BevelRaised = 1u << 6,  // a panel with a one-pixel raised border
   ShowHint = 1u << 7,
   DefaultButton = 1u << 8,
+  KeepsFocusAway = 1u << 9,  // a button that leaves the focus where it is when clicked
 };
 
 struct Bytes {
@@ -35,7 +36,7 @@ struct Bytes {
   std::size_t size{0};
 };
 
-enum class Event { OnClick, OnChange, OnExit, OnDblClick, OnKeyPress };
+enum class Event { OnClick, OnChange, OnExit, OnDblClick, OnKeyPress };  // an edit box's click: a tap
 
 struct EventBinding {
   EventBinding(Event on, Notify handler) : event(on), notify(std::move(handler)) {}

@@ -27,12 +27,16 @@ TEST(CommandLineTest, AcceptsTheDisplayOptionsAndRefusesAnythingElse) {
     Outcome outcome;
     bool fullScreen, highContrast;
     std::string error;
+    bool touch = false;
   };
   const Case cases[] = {
       {{}, Outcome::Run, false, false, ""},
       {{"--plein-ecran"}, Outcome::Run, true, false, ""},
       {{"--contraste"}, Outcome::Run, false, true, ""},
       {{"--contraste", "--plein-ecran"}, Outcome::Run, true, true, ""},
+      {{"--tactile"}, Outcome::Run, false, false, "", true},
+      {{"--tactile", "--contraste"}, Outcome::Run, false, true, "", true},
+      {{"--tactile=oui"}, Outcome::Refused, false, false, "option inconnue : --tactile=oui"},
       {{"--help"}, Outcome::Help, false, false, ""},
       {{"-h", "--plein-ecran"}, Outcome::Help, true, false, ""},
       {{"--plein-écran"}, Outcome::Refused, false, false, "option inconnue : --plein-écran"},
@@ -49,6 +53,7 @@ TEST(CommandLineTest, AcceptsTheDisplayOptionsAndRefusesAnythingElse) {
     if (c.outcome != Outcome::Refused) {
       EXPECT_EQ(parsed.options.fullScreen, c.fullScreen);
       EXPECT_EQ(parsed.options.highContrast, c.highContrast);
+      EXPECT_EQ(parsed.options.touch, c.touch);
     }
   }
 }
@@ -58,6 +63,7 @@ TEST(CommandLineTest, HelpNamesEveryOptionInFrench) {
   EXPECT_EQ(help.rfind("Utilisation : zedix", 0), 0u);
   EXPECT_NE(help.find("--plein-ecran"), std::string::npos);
   EXPECT_NE(help.find("--contraste"), std::string::npos);
+  EXPECT_NE(help.find("--tactile"), std::string::npos);
   EXPECT_NE(help.find("--help"), std::string::npos);
   EXPECT_EQ(help.back(), '\n');
 }
