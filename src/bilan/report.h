@@ -30,5 +30,8 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
 // The table's epilogue on the terminal: the pupils to follow (a few per group),
 // then the lines not understood.
 std::string terminalFollowUps(const FollowUpList& list, const FollowUpRules& rules, std::size_t width);
+// Then what the record of answers says: the class's shares of errors at each step,
+// the pupils by the step that dominates, those without a record.
+std::string terminalSteps(const StepList& list, const ClassSummary& summary, std::size_t width);
 
 }  // namespace bilan
