@@ -5,6 +5,7 @@
 
 #include "bilan/class_folder.h"
 #include "bilan/csv.h"
+#include "bilan/family_page.h"
 #include "bilan/french.h"
 #include "bilan/report_table.h"
 
@@ -205,6 +206,18 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
   for (const auto* out : {gamesOut.get(), pupilsOut.get(), htmlOut.get()})
     if (out && !out->isStandardOutput()) written.push_back(out->path());
   return written;
+}
+
+void produceFamilyPage(const ReportRequest& request, const std::string& name) {
+  OutputFile out(*request.html);
+  PupilReport pupil = readPupil(request.folder, name, request.since, {}, kMaxPupilFileBytes, true);
+  if (pupil.gone) throw std::runtime_error("le fichier de l'élève a disparu pendant la lecture");
+  pupil.steps = readSteps(request.folder, name, request.since);
+  PageInfo info = request.page;
+  info.since = request.since;
+  info.rules = request.rules;
+  out.write(familyPage(pupil, assess(pupil, request.rules), info));
+  out.commit();
 }
 
 }  // namespace bilan
