@@ -1,7 +1,8 @@
 #pragma once
 // Who needs the teacher's eye, pupil by pupil, with the reason in plain French:
-// pupils who stopped playing, who stay far under the passing score at their level,
-// who are stuck at one level, and who just moved up.
+// pupils who stopped playing or never played, who stay far under the passing score
+// at their level, who are stuck at one level; and the good news: who just passed a
+// level, who finished them all.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -28,13 +29,20 @@ struct FollowUpRules {
   int idleDays{kDefaultIdleDays};
 };
 
-enum class Concern { Idle, Struggling, Stuck, MovedUp, FileProblem };
-constexpr std::size_t kConcerns = 5;
+enum class Concern { Idle, Struggling, Stuck, MovedUp, FileProblem, NeverPlayed, Finished };
+constexpr std::size_t kConcerns = 7;
+
+// Passing a level and finishing them all are good news, not something to watch.
+constexpr bool isGoodNews(Concern concern) { return concern == Concern::MovedUp || concern == Concern::Finished; }
+
+// The order the groups are shown in: what to watch first, the good news last.
+constexpr std::array<Concern, kConcerns> kConcernOrder{Concern::Struggling, Concern::Stuck,   Concern::Idle,
+                                                       Concern::NeverPlayed, Concern::FileProblem,
+                                                       Concern::MovedUp,    Concern::Finished};
 
 struct FollowUp {
   std::array<bool, kConcerns> concerns{};
-  std::optional<long> idleDays;  // days since the last game, when idle; none when never played
-  bool neverPlayed{false};
+  std::optional<long> idleDays;  // days since the last game, when idle
   std::int32_t level{0};          // the level of the struggling or stuck run
   double average{0};              // struggling: the mean of its last games
   std::size_t averagedGames{0};
@@ -51,9 +59,10 @@ FollowUp assess(const PupilReport& pupil, const FollowUpRules& rules);
 std::string concernHeading(Concern concern, const FollowUpRules& rules);
 // The rule that puts a pupil in the group, written on the page.
 std::string concernRule(Concern concern, const FollowUpRules& rules);
-// Why this pupil is in the group, in a few words after the name: "3,8 points au niveau 2".
+// Why this pupil is in the group, in a few words after the name: "3,8 points au
+// niveau 2"; empty when the group says it all (finished).
 std::string concernReason(Concern concern, const FollowUp& followUp, const PupilReport& pupil);
-// The short label of the table's "À suivre" column: "inactif, en difficulté".
+// The short label of the table's "À suivre" column: "sans partie, en difficulté".
 std::string concernLabels(const FollowUp& followUp);
 
 // The groups, filled pupil by pupil. Each keeps the first kListedPerGroup pupils
@@ -70,6 +79,9 @@ struct FollowUpList {
 
   void add(const PupilReport& pupil, const FollowUp& followUp);
   bool empty() const;
+  // Pupils in the groups to watch (each group counted), and in the good news.
+  std::size_t flags() const;
+  std::size_t goodNews() const;
 };
 
 }  // namespace bilan

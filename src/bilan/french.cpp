@@ -62,4 +62,53 @@ std::string ofName(std::string_view name) {
   return (elide ? "d'" : "de ") + text;
 }
 
+namespace {
+
+constexpr std::string_view kNarrowNoBreak = "\u202F";
+constexpr std::string_view kNoBreak = "\u00A0";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string frenchSpacing(std::string_view text, bool markup) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  bool inTag = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (markup && (inTag || c == '<')) {
+      inTag = c != '>';
+      out += c;
+      continue;
+    }
+    if (c != ' ') {
+      out += c;
+      continue;
+    }
+    const std::string_view after = text.substr(i + 1);
+    const char next = after.empty() ? '\0' : after[0];
+    if (next == ':' || next == ';' || next == '!' || next == '?')
+      out += kNarrowNoBreak;
+    else if (after.substr(0, 2) == "\u00BB" || (out.size() >= 2 && out.compare(out.size() - 2, 2, "\u00AB") == 0))
+      out += kNoBreak;  // inside « »
+    else if (isDigit(next) || (!out.empty() && isDigit(out.back())))
+      out += kNoBreak;
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string unbreakable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == ' ')
+      out += kNoBreak;
+    else
+      out += c;
+  }
+  return out;
+}
+
 }  // namespace bilan

@@ -16,4 +16,14 @@ std::string plural(std::size_t count, const char* one, const char* many);
 // "de Yann" (a y before a vowel is a consonant) but "d'Yves".
 std::string ofName(std::string_view name);
 
+// French as it is printed: a narrow no-break space (U+202F) instead of the plain
+// space before ":", ";", "!" and "?", a no-break space (U+00A0) inside « » and
+// beside a number, so that "niveau 5" or "20 parties" never break across lines.
+// For prose only: it would change a script or a style sheet. With markup, tags
+// (HTML, SVG) are left as they are and only the text between them is changed.
+std::string frenchSpacing(std::string_view text, bool markup = false);
+// Every space of text made a no-break one (U+00A0): "(20 parties au niveau 5)"
+// stays on one line.
+std::string unbreakable(std::string_view text);
+
 }  // namespace bilan

@@ -166,7 +166,7 @@ std::string classChartSvg(const ClassSummary& summary) {
 
 std::string pupilChartSvg(const PupilReport& pupil) {
   const double left = 36, right = 690, top = 14, bottom = 170;
-  std::string svg = svgOpen(700, 224, "Points par partie " + htmlEscape(ofName(pupil.name)));
+  std::string svg = svgOpen(700, 240, "Points par partie " + htmlEscape(ofName(pupil.name)));
   std::string grouping;
   const std::vector<Bar> bars = barsOf(pupil, grouping);
   if (bars.empty()) {
@@ -187,29 +187,43 @@ std::string pupilChartSvg(const PupilReport& pupil) {
   const double slot = (right - left) / static_cast<double>(std::max<std::size_t>(bars.size(), 12));
   const double barWidth = std::max(2.0, slot * 0.75);
   std::vector<std::int32_t> drawn;  // levels in the legend: those of the table, then one grey "other"
+  std::string marks;                // games of 0 points, drawn over the axis
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const Bar& bar = bars[i];
     const double x = left + static_cast<double>(i) * slot + (slot - barWidth) / 2;
-    svg += rect(x, yOf(bar.points), barWidth, bottom - yOf(bar.points), levelColour(bar.level), bar.title);
+    if (bar.points > 0)
+      svg += rect(x, yOf(bar.points), barWidth, bottom - yOf(bar.points), levelColour(bar.level), bar.title);
+    else  // a game without a point is a game played, not a missing day
+      marks += "<rect x=\"" + num(x) + "\" y=\"" + num(bottom - 3) + "\" width=\"" + num(barWidth) +
+               "\" height=\"4\" fill=\"" + levelColour(bar.level) + "\" stroke=\"#222\" stroke-width=\"1\"><title>" +
+               bar.title + "</title></rect>";
     // The level written where it changes, so that it reads in black and white too.
     if (i == 0 || bar.level != bars[i - 1].level)
-      svg += text(x + barWidth / 2, yOf(bar.points) - 4, std::to_string(bar.level), "middle",
+      svg += text(x + barWidth / 2, yOf(bar.points) - (bar.points > 0 ? 4 : 6), std::to_string(bar.level), "middle",
                   " font-size=\"10\" fill=\"#333\"");
     const std::int32_t key = inTable(bar.level) ? bar.level : 0;
     if (std::find(drawn.begin(), drawn.end(), key) == drawn.end()) drawn.push_back(key);
   }
   svg += line(left, bottom, right, bottom, "stroke=\"#333\"");
-  // The bar that passes a level.
+  svg += marks;
+  // The bar that passes a level; its label is in the legend, never over the bars.
   svg += line(left, yOf(passingScore), right, yOf(passingScore),
               "stroke=\"#222\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  // A white halo keeps the label readable over the bars.
-  svg += text(right, yOf(passingScore) - 4, std::to_string(passingScore) + " points : niveau gagné", "end",
-              " font-size=\"11\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
-  // The first and last dates under the bars.
-  svg += text(left, bottom + 15, frenchDate(bars.front().date), "start");
-  if (bars.size() > 1) svg += text(right, bottom + 15, frenchDate(bars.back().date), "end");
+  // A few dates along the axis: the first, the last and three between.
+  constexpr std::size_t kDates = 5;
+  std::vector<std::size_t> dated;
+  for (std::size_t k = 0; k < kDates; ++k) {
+    const std::size_t i = bars.size() == 1 ? 0 : k * (bars.size() - 1) / (kDates - 1);
+    if (dated.empty() || dated.back() != i) dated.push_back(i);
+  }
+  for (const std::size_t i : dated) {
+    const double centre = left + (static_cast<double>(i) + 0.5) * slot;
+    svg += line(centre, bottom, centre, bottom + 4, "stroke=\"#333\"");
+    svg += text(centre, bottom + 16, frenchDate(bars[i].date), "middle");
+  }
   // Legend: every colour drawn, in level order, the grey of other levels last. Up
-  // to the table's levels and that grey, they fit one line.
+  // to the table's levels and that grey, they fit one line; below it, the dashed
+  // line and the small numbers.
   auto rank = [](std::int32_t level) { return level == 0 ? finishedLevel : level; };
   std::sort(drawn.begin(), drawn.end(), [&](std::int32_t a, std::int32_t b) { return rank(a) < rank(b); });
   const double item = (right - left) / (finishedLevel);
@@ -219,6 +233,10 @@ std::string pupilChartSvg(const PupilReport& pupil) {
     svg += text(x + 16, bottom + 42, levelLabel(level), "start");
     x += item;
   }
+  svg += line(left, bottom + 58, left + 24, bottom + 58, "stroke=\"#222\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+  svg += text(left + 30, bottom + 62, frenchSpacing(std::to_string(passingScore) + " points : niveau gagné"), "start");
+  svg += text(left + 250, bottom + 62,
+              frenchSpacing("Chiffre au-dessus d'une barre : le niveau joué, écrit quand il change"), "start");
   return svg + "</svg>";
 }
 
@@ -237,7 +255,11 @@ const char* kStyle = R"(
   .suivre p { margin: .2em 0; font-size: .9em; line-height: 1.25; }
   .suivre .regle { color: #555; font-style: italic; }
   .suivre .nom { font-weight: bold; white-space: nowrap; }
-  .suivre .rien { color: #555; }
+  .suivre .rien, .bloque .rien { color: #555; }
+  .bloque p { margin: .2em 0; font-size: .9em; line-height: 1.25; }
+  .bloque .regle { color: #555; font-style: italic; }
+  .bloque .nom { font-weight: bold; white-space: nowrap; }
+  .suivre .bravo b { color: #2a6f2a; }
   table { border-collapse: collapse; width: 100%; font-size: 9pt; line-height: 1.2; margin-top: .3em; }
   th, td { border: 1px solid #999; padding: 1px 4px; text-align: left; vertical-align: top; }
   th { background: #eee; font-weight: bold; }
@@ -333,32 +355,91 @@ std::string tableRow(const PupilReport& pupil, const FollowUp& followUp) {
   row += cell(cells[kBest], true);
   row += cell(cells[kGained], true);
   row += "<td class=\"suivre\">" + htmlEscape(cells[kFollowUp]) + "</td>";
-  return row + "</tr>\n";
+  return frenchSpacing(row, true) + "</tr>\n";
 }
 
 std::string followUpBlock(const FollowUpList& list, const FollowUpRules& rules) {
   std::string out = "<section class=\"suivre\">\n<h2>À suivre</h2>\n";
   if (list.empty())
-    return out + "<p class=\"rien\">Personne à signaler : chaque élève a joué ces " +
-           std::to_string(rules.idleDays) + " derniers jours, sans difficulté ni blocage.</p>\n</section>\n";
+    return out + frenchSpacing("<p class=\"rien\">Personne à signaler : chaque élève a joué ces " +
+                                   std::to_string(rules.idleDays) + " derniers jours, sans difficulté ni blocage.</p>\n",
+                               true) +
+           "</section>\n";
+  out += "<p class=\"compte\">" + htmlEscape(followUpCount(list)) + ".</p>\n";
   // Who struggles first, then who stopped, then the good news. One paragraph a
   // group, so that the block and the table share the first page.
-  for (Concern concern : {Concern::Struggling, Concern::Stuck, Concern::Idle, Concern::MovedUp, Concern::FileProblem}) {
+  for (const Concern concern : kConcernOrder) {
     const std::size_t i = static_cast<std::size_t>(concern);
     if (list.counts[i] == 0) continue;
-    out += "<p><b>" + htmlEscape(concernHeading(concern, rules)) + " (" + std::to_string(list.counts[i]) +
-           ")</b> <span class=\"regle\">" + htmlEscape(concernRule(concern, rules)) + "</span> : ";
+    std::string group = "<p" + std::string(isGoodNews(concern) ? " class=\"bravo\"" : "") + "><b>" +
+                        htmlEscape(concernHeading(concern, rules)) + " (" + std::to_string(list.counts[i]) +
+                        ")</b> <span class=\"regle\">" + htmlEscape(concernRule(concern, rules)) + "</span> : ";
     for (std::size_t n = 0; n < list.listed[i].size(); ++n) {
       const FollowUpList::Entry& entry = list.listed[i][n];
-      out += std::string(n ? " ; " : "") + "<span class=\"nom\">" + htmlEscape(entry.name) + "</span> (" +
-             htmlEscape(entry.reason) + ")";
+      // A name and its reason never part on two lines.
+      group += std::string(n ? " ; " : "") + "<span class=\"nom\">" + htmlEscape(entry.name) + "</span>" +
+               (entry.reason.empty() ? "" : unbreakable(" (" + htmlEscape(entry.reason) + ")"));
     }
     if (list.counts[i] > list.listed[i].size())
-      out += " ; et " + std::to_string(list.counts[i] - list.listed[i].size()) +
-             " autres (colonne « À suivre » du tableau)";
-    out += ".</p>\n";
+      group += " ; et " + std::to_string(list.counts[i] - list.listed[i].size()) +
+               " autres (colonne « À suivre » du tableau)";
+    out += frenchSpacing(group + ".</p>\n", true);
   }
   return out + "</section>\n";
+}
+
+std::string stepsBlock(const StepList& list, const ClassSummary& summary) {
+  std::string out = "<section class=\"bloque\">\n<h2>Ce qui bloque</h2>\n<p class=\"regle\">" +
+                    htmlEscape(stepRule()) + "</p>\n";
+  if (!summary.steps.recorded()) {
+    out += "<p class=\"rien\">Aucune réponse enregistrée pour cette période : les parties jouées avec une version "
+           "plus ancienne de Zedix ne gardent que leurs points.</p>\n";
+    return frenchSpacing(out, true) + "</section>\n";
+  }
+  out += "<p><b>Classe</b> : " + htmlEscape(stepShares(summary.steps)) + " (" +
+         plural(summary.steps.total(), "erreur", "erreurs") + " sur " +
+         plural(summary.steps.checks, "exercice vérifié", "exercices vérifiés") + ").";
+  if (const std::optional<ZStep> step = summary.steps.dominant())
+    out += " " + htmlEscape(stepSentence("La classe", *step));
+  out += "</p>\n";
+  for (int s = 0; s < zStepCount; ++s) {
+    const std::size_t i = static_cast<std::size_t>(s);
+    if (list.counts[i] == 0) continue;
+    const ZStep step = static_cast<ZStep>(s);
+    out += "<p><b>Surtout " + htmlEscape(atStep(step)) + "</b> (" + htmlEscape(stepWords(step)) + ", " +
+           std::to_string(list.counts[i]) + ") — " + htmlEscape(stepAdvice(step)) + " : ";
+    for (std::size_t n = 0; n < list.listed[i].size(); ++n)
+      out += std::string(n ? " ; " : "") + "<span class=\"nom\">" + htmlEscape(list.listed[i][n].name) +
+             "</span>\u00A0(" + std::to_string(list.listed[i][n].percent) + "\u00A0% des erreurs)";
+    if (list.counts[i] > list.listed[i].size())
+      out += " ; et " + std::to_string(list.counts[i] - list.listed[i].size()) + " autres";
+    out += ".</p>\n";
+  }
+  if (list.withoutRecordCount > 0) {
+    out += "<p><b>Sans réponses enregistrées (" + std::to_string(list.withoutRecordCount) +
+           ")</b> <span class=\"regle\">aucune partie jouée depuis que Zedix garde les réponses</span> : ";
+    for (std::size_t n = 0; n < list.withoutRecord.size(); ++n)
+      out += std::string(n ? ", " : "") + "<span class=\"nom\">" + htmlEscape(list.withoutRecord[n]) + "</span>";
+    if (list.withoutRecordCount > list.withoutRecord.size())
+      out += " et " + std::to_string(list.withoutRecordCount - list.withoutRecord.size()) + " autres";
+    out += ".</p>\n";
+  }
+  return frenchSpacing(out, true) + "</section>\n";
+}
+
+std::string stepsOfPupil(const PupilReport& pupil) {
+  const StepErrors& steps = pupil.steps;
+  if (steps.unreadable) return "<p class=\"probleme\">Les réponses enregistrées ne se lisent pas.</p>\n";
+  if (!steps.recorded())
+    return "<p class=\"note\">Pas de réponses enregistrées : ses parties ne gardent que leurs points.</p>\n";
+  std::string out = "<p>Ce qui bloque : ";
+  if (steps.total() == 0)
+    out += "aucune erreur sur " + plural(steps.checks, "exercice vérifié", "exercices vérifiés") + ".";
+  else
+    out += htmlEscape(stepShares(steps)) + " des erreurs (" + plural(steps.total(), "erreur", "erreurs") + " sur " +
+           plural(steps.checks, "exercice vérifié", "exercices vérifiés") + ").";
+  if (const std::optional<ZStep> step = steps.dominant()) out += " <b>" + htmlEscape(stepSentence(pupil.name, *step)) + "</b>";
+  return out + "</p>\n";
 }
 
 std::string pupilSection(const PupilReport& pupil) {
@@ -374,6 +455,7 @@ std::string pupilSection(const PupilReport& pupil) {
   out += "</p>\n";
   if (!pupil.problem.empty()) out += "<p class=\"probleme\">" + htmlEscape(pupil.problem) + "</p>\n";
   if (pupil.games > 0) out += "<figure class=\"graphique\">" + pupilChartSvg(pupil) + "</figure>\n";
+  out += stepsOfPupil(pupil);
   if (pupil.games > kChartGames) {
     const bool byWeek = pupil.weeks.size() <= kChartBars;
     const std::size_t groups = byWeek ? pupil.weeks.size() : pupil.months.size();
@@ -389,7 +471,7 @@ std::string pupilSection(const PupilReport& pupil) {
       out += "<li>ligne " + std::to_string(quoted.number) + " : « " + htmlEscape(quoted.text) + " »</li>";
     out += "</ul>\n";
   }
-  return out + "</section>\n";
+  return frenchSpacing(out, true) + "</section>\n";
 }
 
 HtmlPage::HtmlPage(OutputFile& out, PageInfo info) : out_(out), info_(std::move(info)), table_(out) {
@@ -403,11 +485,12 @@ void HtmlPage::pupil(const PupilReport& pupil, const FollowUp& followUp) {
   if (details_) details_->write(pupilSection(pupil));
 }
 
-void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps) {
+void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps, const StepList& steps) {
   const std::string title = "Bilan de la classe" + (info_.className.empty() ? "" : " " + info_.className);
   std::string head = "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                      htmlEscape(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
-  head += "<h1>" + htmlEscape(title) + "</h1>\n";
+  out_.write(head);
+  head = "<h1>" + htmlEscape(title) + "</h1>\n";
   head += "<p class=\"info\">Bilan du " + htmlEscape(info_.madeOn);
   if (info_.since) head += ", parties depuis le " + frenchDate(*info_.since);
   head += " — " + plural(summary.pupils, "élève", "élèves") + ", " + plural(summary.games, "partie", "parties") +
@@ -420,10 +503,10 @@ void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps
     head += std::string(isNumberColumn(i) ? "<th data-nombre>" : "<th>") +
             htmlEscape(i == kAverage ? "Moyenne des 5 dernières" : headings[i]) + "</th>";
   head += "</tr></thead>\n<tbody>\n";
-  out_.write(head);
+  out_.write(frenchSpacing(head, true));
   table_.copyTo(out_);
 
-  const Row total = classRow(summary, followUps, DateStyle::French);
+  const Row total = classRow(summary, followUps, DateStyle::French, info_.since);
   std::string tail = "</tbody>\n<tfoot>\n<tr>";
   for (std::size_t i = 0; i < kPageColumns; ++i) {
     std::string content = htmlEscape(total[i]);
@@ -436,10 +519,13 @@ void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps
           "niveaux réussis par une partie de " + std::to_string(passingScore) +
           " points ou plus, chacun compté une fois (" + std::to_string(niveauMax) +
           " au plus). « fini » : les " + std::to_string(niveauMax) +
-          " niveaux sont réussis (le fichier de l'élève dit niveau " + std::to_string(finishedLevel) + ").";
+          " niveaux sont réussis (le fichier de l'élève dit niveau " + std::to_string(finishedLevel) +
+          ") ; dans le niveau moyen de la classe, un élève qui a fini compte pour le niveau " +
+          std::to_string(niveauMax) + ".";
   if (info_.since) tail += " Les parties comptées sont celles depuis le " + frenchDate(*info_.since) +
                            " ; la dernière partie est la dernière jouée.";
   tail += " Un clic sur un titre de colonne trie le tableau.</p>\n";
+  tail += stepsBlock(steps, summary);
   tail += "<section class=\"detail\">\n<h2>Élèves par niveau</h2>\n<figure class=\"graphique\" id=\"classe\">" +
           classChartSvg(summary) + "</figure>\n";
   if (details_) {
@@ -447,10 +533,12 @@ void HtmlPage::finish(const ClassSummary& summary, const FollowUpList& followUps
     tail += "<p class=\"note\">Points de chaque partie, de la plus ancienne à la plus récente ; la couleur donne le "
             "niveau joué, le trait pointillé les " + std::to_string(passingScore) +
             " points qui font passer au niveau suivant.</p>\n";
-    out_.write(tail);
+    out_.write(frenchSpacing(tail, true));
     details_->copyTo(out_);
     tail.clear();
   }
+  out_.write(frenchSpacing(tail, true));
+  tail.clear();
   tail += "</section>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   out_.write(tail);
 }

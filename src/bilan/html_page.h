@@ -44,6 +44,11 @@ struct PageInfo {
 std::string followUpBlock(const FollowUpList& list, const FollowUpRules& rules);
 // One row of the table, with the values its columns sort by.
 std::string tableRow(const PupilReport& pupil, const FollowUp& followUp);
+// "Ce qui bloque": the rule, the class's shares of errors at each step, the pupils
+// by the step that dominates, those without a record.
+std::string stepsBlock(const StepList& list, const ClassSummary& summary);
+// One pupil's shares of errors, and the sentence when one step dominates.
+std::string stepsOfPupil(const PupilReport& pupil);
 // One pupil's part after the table: the chart and what the file holds beside it.
 std::string pupilSection(const PupilReport& pupil);
 
@@ -52,7 +57,7 @@ class HtmlPage {
   HtmlPage(OutputFile& out, PageInfo info);
   void pupil(const PupilReport& pupil, const FollowUp& followUp);
   // Writes the whole page into out, the spools in place.
-  void finish(const ClassSummary& summary, const FollowUpList& followUps);
+  void finish(const ClassSummary& summary, const FollowUpList& followUps, const StepList& steps);
 
  private:
   OutputFile& out_;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bilan/class_folder.h"
 #include "bilan/open_page.h"
 #include "players/class_folder.h"
 #include "bilan/output_file.h"
@@ -32,6 +33,7 @@ using namespace bilan;
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
+constexpr int kUnknownPupil = 3;  // told apart from kFailure only inside; the status is 1
 constexpr int kMostIdleDays = 3650;
 
 struct Options {
@@ -42,12 +44,13 @@ struct Options {
   gchar* html{nullptr};
   gchar* since{nullptr};
   gchar* idleDays{nullptr};
+  gchar* pupil{nullptr};
   gboolean noDetail{FALSE};
   gboolean open{FALSE};
   gboolean version{FALSE};
   gchar** rest{nullptr};
   ~Options() {
-    for (gchar* text : {folder, className, pupilsCsv, gamesCsv, html, since, idleDays}) g_free(text);
+    for (gchar* text : {folder, className, pupilsCsv, gamesCsv, html, since, idleDays, pupil}) g_free(text);
     g_strfreev(rest);
   }
 };
@@ -58,6 +61,7 @@ using Context = std::unique_ptr<GOptionContext, decltype(&g_option_context_free)
 struct Command {
   ReportRequest request;
   bool open{false};
+  std::optional<std::string> pupil;  // --eleve: one pupil's page for the family
 };
 
 // Every text for a person goes out in the terminal's character set, line by line.
@@ -91,11 +95,13 @@ Context makeContext(Options& o) {
       {"ouvrir", 0, 0, G_OPTION_ARG_NONE, nullptr, "Écrire la page et l'ouvrir dans le navigateur", nullptr},
       {"depuis", 0, 0, G_OPTION_ARG_STRING, nullptr, "Ne compter que les parties depuis ce jour", "JJ/MM/AAAA"},
       {"inactif-depuis", 0, 0, G_OPTION_ARG_STRING, nullptr, "À suivre : sans partie depuis N jours (14)", "N"},
+      {"eleve", 0, 0, G_OPTION_ARG_STRING, nullptr,
+       "Une page pour la famille d'un élève (avec --html ou --ouvrir)", "NOM"},
       {"version", 'V', 0, G_OPTION_ARG_NONE, nullptr, "Afficher la version et quitter", nullptr},
       {G_OPTION_REMAINING, 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_FILENAME_ARRAY, nullptr, nullptr, nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
-  void* targets[] = {&o.folder, &o.className, &o.pupilsCsv, &o.gamesCsv, &o.html,   &o.noDetail,
-                     &o.open,   &o.since,     &o.idleDays,  &o.version,  &o.rest};
+  void* targets[] = {&o.folder, &o.className, &o.pupilsCsv, &o.gamesCsv, &o.html,    &o.noDetail,
+                     &o.open,   &o.since,     &o.idleDays,  &o.pupil,    &o.version, &o.rest};
   for (std::size_t i = 0; i < std::size(targets); ++i) entries[i].arg_data = targets[i];
 
   Context context(g_option_context_new("— bilan d'une classe de Zedix"), g_option_context_free);
@@ -111,12 +117,14 @@ Context makeContext(Options& o) {
                                    "  zedix-bilan --ouvrir\n"
                                    "  zedix-bilan --dossier /media/cle/Eleves/TAVEX --html bilan.html\n"
                                    "  zedix-bilan --depuis 02/09/2024 --csv-eleves eleves.csv\n"
+                                   "  zedix-bilan --eleve Léa --html lea.html\n"
                                    "\n"
                                    "Les dates s'écrivent JJ/MM/AAAA ou AAAA-MM-JJ. Les fichiers CSV (UTF-8,\n"
                                    "« ; » entre les champs) s'ouvrent dans un tableur. --ouvrir écrit la page\n"
                                    "dans le cache de l'utilisateur (ou dans le fichier de --html).\n"
-                                   "Code de sortie : 0 si tout va bien ; 1 si le dossier manque ou si un\n"
-                                   "fichier ne peut pas être écrit ; 2 si la commande est mal écrite.\n");
+                                   "Code de sortie : 0 si tout va bien ; 1 si le dossier manque, si l'élève\n"
+                                   "de --eleve n'y a pas de fichier ou si un fichier ne peut pas être écrit ;\n"
+                                   "2 si la commande est mal écrite.\n");
   return context;
 }
 
@@ -188,6 +196,12 @@ std::optional<int> check(const Options& o, GOptionContext* context, Command& com
   if (o.pupilsCsv) r.pupilsCsv = std::string(o.pupilsCsv);
   if (o.gamesCsv) r.gamesCsv = std::string(o.gamesCsv);
   if (command.open && r.html == "-") return usageError(context, "--ouvrir ouvre un fichier, pas la sortie standard");
+  if (o.pupil) {
+    command.pupil = std::string(o.pupil);
+    if (r.pupilsCsv || r.gamesCsv)
+      return usageError(context, "--eleve fait une page, pas de fichier CSV (les CSV sont ceux de la classe)");
+    if (!r.html && !command.open) return usageError(context, "--eleve demande --html FICHIER ou --ouvrir");
+  }
 
   std::vector<std::string> outputs;
   for (const auto& path : {r.gamesCsv, r.pupilsCsv, r.html})
@@ -214,7 +228,9 @@ std::optional<int> check(const Options& o, GOptionContext* context, Command& com
   r.page.className = o.className ? o.className : classNameOf(r.page.folder, g_get_home_dir());
   r.page.details = !o.noDetail;
   r.page.madeOn = today(r.rules.today);
-  if (command.open && !r.html) r.html = cachedPagePath(r.page.className);
+  // The family's page goes to a fixed name of the cache: a pupil's name never
+  // becomes part of a path.
+  if (command.open && !r.html) r.html = command.pupil ? cachedFamilyPagePath() : cachedPagePath(r.page.className);
 
   struct stat folderInfo;
   if (stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
@@ -240,13 +256,27 @@ std::optional<int> check(const Options& o, GOptionContext* context, Command& com
   for (const auto& path : {r.gamesCsv, r.pupilsCsv, r.html})
     if (path && *path != "-" && insideFolder(*path, folderInfo))
       return usageError(context, "« " + *path + " » : rien ne s'écrit dans le dossier de la classe");
+  // Only a pupil the folder lists, matched exactly: the name is looked up, never
+  // opened as given.
+  if (command.pupil) {
+    const std::vector<std::string> names = pupilNames(folder);
+    if (std::find(names.begin(), names.end(), *command.pupil) == names.end()) {
+      sayError("pas de fichier d'élève à ce nom dans le dossier de la classe : « " + *command.pupil + " »");
+      return kUnknownPupil;
+    }
+  }
   return std::nullopt;
 }
 
 int produce(const Command& command) {
   try {
-    for (const std::string& path : produceReport(command.request, std::cout))
-      std::cerr << forTerminalLines("Écrit : " + path) << "\n";
+    if (command.pupil) {
+      produceFamilyPage(command.request, *command.pupil);
+      if (*command.request.html != "-") std::cerr << forTerminalLines("Écrit : " + *command.request.html) << "\n";
+    } else {
+      for (const std::string& path : produceReport(command.request, std::cout))
+        std::cerr << forTerminalLines("Écrit : " + path) << "\n";
+    }
   } catch (const std::runtime_error& failure) {
     sayError(failure.what());
     return kFailure;
@@ -289,6 +319,10 @@ int run(int argc, char** argv) {
   Command command;
   if (const auto status = check(options, context.get(), command)) {
     if (*status == kFailure) showFailure(command, "dossier de la classe introuvable ou illisible");
+    if (*status == kUnknownPupil) {
+      showFailure(command, "pas de fichier d'élève à ce nom dans le dossier de la classe");
+      return kFailure;
+    }
     return *status;
   }
   const int status = produce(command);

@@ -56,6 +56,12 @@ std::string cachedPagePath(const std::string& className) {
   return folder + "/bilan" + (slug.empty() ? "" : "-" + slug) + ".html";
 }
 
+std::string cachedFamilyPagePath() {
+  const std::string folder = std::string(g_get_user_cache_dir()) + "/zedix";
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  return folder + "/fiche-eleve.html";
+}
+
 bool openInBrowser(const std::string& path, std::string& failure) {
   gchar* absolute = g_canonicalize_filename(path.c_str(), nullptr);
   GError* error = nullptr;

@@ -13,6 +13,9 @@ std::string classNameOf(const std::string& folder, const std::string& home);
 // Where --ouvrir writes the page when no --html is given: the user's cache folder,
 // one file per class. Makes the folder (private) when it is missing.
 std::string cachedPagePath(const std::string& className);
+// Where --ouvrir --eleve writes the family's page: one fixed file of that folder,
+// named after nothing the user typed.
+std::string cachedFamilyPagePath();
 
 // Opens the file with the desktop's handler for its type, through GIO: no shell and
 // no command line is made here. False with the reason in French otherwise.

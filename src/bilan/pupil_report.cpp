@@ -210,8 +210,9 @@ void PupilParser::finish() {
 void ClassSummary::add(const PupilReport& pupil) {
   ++pupils;
   if (!pupil.problem.empty()) ++unreadable;
-  if (pupil.level) {
-    levelSum_ += *pupil.level;
+  // A finished pupil plays the last level again: the average stays a level of the table.
+  if (pupil.level && *pupil.level >= niveauMin && *pupil.level <= niveauMax + 1) {
+    levelSum_ += std::min(*pupil.level, niveauMax);
     ++levelled_;
     averageLevel = levelSum_ / static_cast<double>(levelled_);
   }
@@ -226,6 +227,7 @@ void ClassSummary::add(const PupilReport& pupil) {
   if (recentCount_ > 0) recentAverage = recentSum_ / static_cast<double>(recentCount_);
   levelsGained += pupil.levelsGained();
   unrecognised += pupil.unrecognised;
+  steps.add(pupil.steps);
 }
 
 ClassSummary summarise(const std::vector<PupilReport>& pupils) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bilan/steps.h"
 #include "rules/levels.h"
 #include "rules/player_file.h"
 
@@ -99,6 +100,9 @@ struct PupilReport {
   std::size_t unrecognised{0};
   std::vector<UnrecognisedLine> quoted;  // the first kQuotedLines of them
 
+  StepErrors steps;  // from the record of answers, over the same period as the games
+
+  bool finished() const { return level == niveauMax + 1; }
   // Mean points of the last kAverageGames games (fewer when fewer were played).
   std::optional<double> recentAverage() const;
   // Levels passed, each counted once: never more than the levels there are.
@@ -134,12 +138,13 @@ struct ClassSummary {
   std::size_t pupils{0};
   std::size_t unreadable{0};  // pupils with a problem
   std::size_t games{0};
-  std::optional<double> averageLevel;
+  std::optional<double> averageLevel;  // over the levels 1 to niveauMax, "fini" counting as the last
   std::optional<Date> lastDate;
   std::optional<double> recentAverage;  // over every pupil's last games together
   std::int32_t best{0};
   std::size_t levelsGained{0};
   std::size_t unrecognised{0};
+  StepErrors steps;  // every pupil's together
   // Pupils by the level line of their files: [0] for none or out of range,
   // [1] to [niveauMax + 1] for the levels and the level past the last.
   std::array<std::size_t, niveauMax + 2> byLevel{};

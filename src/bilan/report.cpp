@@ -5,6 +5,8 @@
 
 #include "bilan/class_folder.h"
 #include "bilan/csv.h"
+#include "bilan/family_page.h"
+#include "bilan/french.h"
 #include "bilan/report_table.h"
 
 namespace bilan {
@@ -22,8 +24,12 @@ struct QuotedLine {
 
 class TerminalReport {
  public:
-  TerminalReport(std::ostream& out, const std::vector<std::string>& names, std::size_t width)
+  TerminalReport(std::ostream& out, const std::vector<std::string>& names, std::size_t width,
+                 const std::optional<Date>& since)
       : out_(out), table_(longest(names), width) {
+    if (since)
+      out_ << forTerminal(frenchSpacing("Parties comptées depuis le " + frenchDate(*since) +
+                                        " (la dernière partie est la dernière jouée)")) << "\n\n";
     out_ << table_.header();
   }
 
@@ -37,12 +43,16 @@ class TerminalReport {
     }
   }
 
-  void finish(const ClassSummary& summary, const FollowUpList& followUps, const FollowUpRules& rules) {
+  void finish(const ClassSummary& summary, const FollowUpList& followUps, const StepList& steps,
+              const FollowUpRules& rules) {
     out_ << table_.rule() << table_.row(classRow(summary, followUps, DateStyle::French));
     out_ << "\n" << terminalFollowUps(followUps, rules, table_.width());
-    if (!quoted_.empty()) out_ << "\n" << forTerminal("Lignes non reconnues (fichiers modifiés à la main ?) :") << "\n";
+    out_ << "\n" << terminalSteps(steps, summary, table_.width());
+    if (!quoted_.empty())
+      out_ << "\n" << forTerminal(frenchSpacing("Lignes non reconnues (fichiers modifiés à la main ?) :")) << "\n";
     for (const QuotedLine& q : quoted_)
-      out_ << forTerminal("  " + q.pupil + ", ligne " + std::to_string(q.line.number) + " : « " + q.line.text + " »")
+      out_ << forTerminal("  " + q.pupil + frenchSpacing(", ligne " + std::to_string(q.line.number) + " : « ") +
+                          q.line.text + frenchSpacing(" »"))
            << "\n";
     if (quotedLeft_) out_ << forTerminal("  … et " + plural(quotedLeft_, "autre", "autres")) << "\n";
     out_ << std::flush;
@@ -66,17 +76,62 @@ class TerminalReport {
 }  // namespace
 
 std::string terminalFollowUps(const FollowUpList& list, const FollowUpRules& rules, std::size_t width) {
-  if (list.empty()) return forTerminal("À suivre : personne.") + "\n";
-  std::string out = forTerminal("À suivre (les raisons sont sur la page : zedix-bilan --ouvrir) :") + "\n";
-  for (Concern concern : {Concern::Struggling, Concern::Stuck, Concern::Idle, Concern::MovedUp, Concern::FileProblem}) {
+  if (list.empty()) return forTerminal(frenchSpacing("À suivre : personne.")) + "\n";
+  std::string out = forTerminal(frenchSpacing("À suivre (" + followUpCount(list) + ") :")) + "\n";
+  for (const Concern concern : kConcernOrder) {
     const std::size_t i = static_cast<std::size_t>(concern);
     if (list.counts[i] == 0) continue;
+    // Each name with its reason, kept on one line by no-break spaces.
     std::string names;
     const std::size_t shown = std::min(list.listed[i].size(), kTerminalListed);
-    for (std::size_t n = 0; n < shown; ++n) names += (n ? ", " : "") + list.listed[i][n].name;
+    for (std::size_t n = 0; n < shown; ++n) {
+      const FollowUpList::Entry& entry = list.listed[i][n];
+      names += (n ? " ; " : "") + unbreakable(entry.name) +
+               (entry.reason.empty() ? "" : "\u00A0(" + unbreakable(entry.reason) + ")");
+    }
     if (list.counts[i] > shown) names += " et " + plural(list.counts[i] - shown, "autre", "autres");
-    out += wrapText(forTerminal("  " + concernHeading(concern, rules) + " (" + std::to_string(list.counts[i]) +
-                                ") : " + names),
+    out += wrapText(forTerminal(frenchSpacing("  " + concernHeading(concern, rules) + " (" +
+                                              std::to_string(list.counts[i]) + ") : " + names)),
+                    width, "    ");
+  }
+  return out;
+}
+
+std::string terminalSteps(const StepList& list, const ClassSummary& summary, std::size_t width) {
+  std::string out = forTerminal(frenchSpacing("Ce qui bloque (part des erreurs à chaque étape du Z) :")) + "\n";
+  if (!summary.steps.recorded()) {
+    out += wrapText(forTerminal(frenchSpacing("  Aucune réponse enregistrée pour cette période : les parties "
+                                              "jouées avec une version plus ancienne de Zedix ne les gardent pas.")),
+                    width, "    ");
+    return out;
+  }
+  std::string classLine = "  Classe : " + stepShares(summary.steps) + " (" +
+                          plural(summary.steps.total(), "erreur", "erreurs") + " sur " +
+                          plural(summary.steps.checks, "exercice vérifié", "exercices vérifiés") + ")";
+  if (const std::optional<ZStep> step = summary.steps.dominant()) classLine += ". " + stepSentence("La classe", *step);
+  out += wrapText(forTerminal(frenchSpacing(classLine)), width, "    ");
+  for (int s = 0; s < zStepCount; ++s) {
+    const std::size_t i = static_cast<std::size_t>(s);
+    if (list.counts[i] == 0) continue;
+    const ZStep step = static_cast<ZStep>(s);
+    std::string names;
+    const std::size_t shown = std::min(list.listed[i].size(), kTerminalListed);
+    for (std::size_t n = 0; n < shown; ++n)
+      names += (n ? " ; " : "") + unbreakable(list.listed[i][n].name) + "\u00A0(" +
+               std::to_string(list.listed[i][n].percent) + "\u00A0%)";
+    if (list.counts[i] > shown) names += " et " + plural(list.counts[i] - shown, "autre", "autres");
+    out += wrapText(forTerminal(frenchSpacing("  Surtout " + atStep(step) + ", " + stepWords(step) + " (" +
+                                              std::to_string(list.counts[i]) + ") — " + stepAdvice(step) +
+                                              " : " + names)),
+                    width, "    ");
+  }
+  if (list.withoutRecordCount > 0) {
+    std::string names;
+    const std::size_t shown = std::min(list.withoutRecord.size(), kTerminalListed);
+    for (std::size_t n = 0; n < shown; ++n) names += (n ? ", " : "") + unbreakable(list.withoutRecord[n]);
+    if (list.withoutRecordCount > shown) names += " et " + plural(list.withoutRecordCount - shown, "autre", "autres");
+    out += wrapText(forTerminal(frenchSpacing("  Sans réponses enregistrées (" +
+                                              std::to_string(list.withoutRecordCount) + ") : " + names)),
                     width, "    ");
   }
   return out;
@@ -92,7 +147,8 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
 
   const std::vector<std::string> names = pupilNames(request.folder);
   std::unique_ptr<TerminalReport> table;
-  if (request.table) table = std::make_unique<TerminalReport>(terminal, names, request.terminalWidth);
+  if (request.table)
+    table = std::make_unique<TerminalReport>(terminal, names, request.terminalWidth, request.since);
   std::unique_ptr<HtmlPage> page;
   if (htmlOut) {
     PageInfo info = request.page;
@@ -106,6 +162,7 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
   if (gamesOut) games = gamesCsvHeader();
   ClassSummary summary;
   FollowUpList followUps;
+  StepList steps;
   const bool charts = page && request.page.details;
   for (const std::string& name : names) {
     std::function<void(const Game&)> onGame;
@@ -118,8 +175,12 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
           games.clear();
         }
       };
-    const PupilReport pupil = readPupil(request.folder, name, request.since, onGame, kMaxPupilFileBytes, charts);
+    PupilReport pupil = readPupil(request.folder, name, request.since, onGame, kMaxPupilFileBytes, charts);
     if (pupil.gone) continue;
+    // Only pupils with a file of their own are read: a record left behind by a
+    // deleted pupil is never shown.
+    pupil.steps = readSteps(request.folder, name, request.since);
+    steps.add(pupil.name, pupil.steps);
     const FollowUp followUp = assess(pupil, request.rules);
     summary.add(pupil);
     followUps.add(pupil, followUp);
@@ -128,23 +189,35 @@ std::vector<std::string> produceReport(const ReportRequest& request, std::ostrea
     if (page) page->pupil(pupil, followUp);
   }
 
-  if (table) table->finish(summary, followUps, request.rules);
+  if (table) table->finish(summary, followUps, steps, request.rules);
   std::vector<std::string> written;
   if (gamesOut) {
     gamesOut->write(games);
     gamesOut->commit();
   }
   if (pupilsOut) {
-    pupilsOut->write(csvRecord(classRow(summary, followUps, DateStyle::Iso)));
+    pupilsOut->write(csvRecord(classRow(summary, followUps, DateStyle::Iso, request.since)));
     pupilsOut->commit();
   }
   if (page) {
-    page->finish(summary, followUps);
+    page->finish(summary, followUps, steps);
     htmlOut->commit();
   }
   for (const auto* out : {gamesOut.get(), pupilsOut.get(), htmlOut.get()})
     if (out && !out->isStandardOutput()) written.push_back(out->path());
   return written;
+}
+
+void produceFamilyPage(const ReportRequest& request, const std::string& name) {
+  OutputFile out(*request.html);
+  PupilReport pupil = readPupil(request.folder, name, request.since, {}, kMaxPupilFileBytes, true);
+  if (pupil.gone) throw std::runtime_error("le fichier de l'élève a disparu pendant la lecture");
+  pupil.steps = readSteps(request.folder, name, request.since);
+  PageInfo info = request.page;
+  info.since = request.since;
+  info.rules = request.rules;
+  out.write(familyPage(pupil, assess(pupil, request.rules), info));
+  out.commit();
 }
 
 }  // namespace bilan

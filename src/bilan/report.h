@@ -27,8 +27,16 @@ struct ReportRequest {
 // std::runtime_error with a French message when an output cannot be written.
 std::vector<std::string> produceReport(const ReportRequest& request, std::ostream& terminal);
 
+// One pupil's page for the family, written whole into request.html. The pupil is
+// one of the folder's, as pupilNames lists them: the caller checks it.
+// Throws std::runtime_error with a French message when it cannot be written.
+void produceFamilyPage(const ReportRequest& request, const std::string& pupil);
+
 // The table's epilogue on the terminal: the pupils to follow (a few per group),
 // then the lines not understood.
 std::string terminalFollowUps(const FollowUpList& list, const FollowUpRules& rules, std::size_t width);
+// Then what the record of answers says: the class's shares of errors at each step,
+// the pupils by the step that dominates, those without a record.
+std::string terminalSteps(const StepList& list, const ClassSummary& summary, std::size_t width);
 
 }  // namespace bilan

@@ -3,19 +3,46 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace bilan {
 
 const Row& tableHeader() {
-  static const Row header = {"Élève",          "Niveau",           "Parties",        "Dernière partie",
-                             "Moyenne des 5 dernières parties", "Meilleure partie", "Niveaux gagnés",
-                             "À suivre",       "Remarques"};
+  static const Row header = {"Élève",
+                             "Niveau",
+                             "Parties",
+                             "Dernière partie",
+                             "Moyenne des 5 dernières parties",
+                             "Meilleure partie",
+                             "Niveaux gagnés",
+                             "À suivre",
+                             "Remarques",
+                             "Exercices vérifiés",
+                             "Erreurs au premier saut (%)",
+                             "Erreurs au deuxième saut (%)",
+                             "Erreurs au troisième saut (%)",
+                             "Erreurs à la différence (%)",
+                             "Ce qui bloque"};
   return header;
 }
 
 bool isNumberColumn(std::size_t column) {
-  return column == kLevel || column == kGames || column == kAverage || column == kBest || column == kGained;
+  return column == kLevel || column == kGames || column == kAverage || column == kBest || column == kGained ||
+         (column >= kChecks && column < kBlocking);
+}
+
+std::string levelText(const std::optional<std::int32_t>& level) {
+  if (!level) return "";
+  return *level == niveauMax + 1 ? "fini" : std::to_string(*level);
+}
+
+std::string followUpCount(const FollowUpList& followUps) {
+  std::string out;
+  if (const std::size_t flags = followUps.flags()) out = plural(flags, "signalement", "signalements");
+  if (const std::size_t good = followUps.goodNews())
+    out += (out.empty() ? "" : ", ") + plural(good, "bonne nouvelle", "bonnes nouvelles");
+  return out;
 }
 
 namespace {
@@ -23,6 +50,18 @@ namespace {
 std::string dateText(const std::optional<Date>& date, DateStyle style) {
   if (!date) return "";
   return style == DateStyle::Iso ? isoDate(*date) : frenchDate(*date);
+}
+
+// The record's columns: the exercises checked, each step's share of the errors
+// (in whole per cent) and the verdict.
+void fillSteps(Row& row, const StepErrors& steps) {
+  row[kChecks] = steps.recorded() ? std::to_string(steps.checks) : "";
+  for (int i = 0; i < zStepCount; ++i) {
+    const std::optional<double> share = steps.share(static_cast<ZStep>(i));
+    row[kFirstJumpErrors + static_cast<std::size_t>(i)] =
+        share ? std::to_string(static_cast<int>(std::lround(*share * 100))) : "";
+  }
+  row[kBlocking] = stepVerdict(steps);
 }
 
 }  // namespace
@@ -37,7 +76,7 @@ Row pupilRow(const PupilReport& pupil, const FollowUp& followUp, DateStyle style
   const std::optional<double> average = pupil.recentAverage();
   Row row(kColumns);
   row[kName] = pupil.name;
-  row[kLevel] = pupil.level ? std::to_string(*pupil.level) : "";
+  row[kLevel] = levelText(pupil.level);
   row[kGames] = std::to_string(pupil.games);
   row[kLastGame] = dateText(pupil.lastDate, style);
   row[kAverage] = average ? frenchDecimal(*average) : "";
@@ -46,13 +85,12 @@ Row pupilRow(const PupilReport& pupil, const FollowUp& followUp, DateStyle style
   // A file that cannot be read says so in Remarques already.
   row[kFollowUp] = followUp.has(Concern::FileProblem) ? "" : concernLabels(followUp);
   row[kRemarks] = remark;
+  fillSteps(row, pupil.steps);
   return row;
 }
 
-Row classRow(const ClassSummary& summary, const FollowUpList& followUps, DateStyle style) {
-  std::size_t toFollow = 0;
-  for (std::size_t i = 0; i < kConcerns; ++i)
-    if (i != static_cast<std::size_t>(Concern::FileProblem)) toFollow += followUps.counts[i];
+Row classRow(const ClassSummary& summary, const FollowUpList& followUps, DateStyle style,
+             const std::optional<Date>& since) {
   Row row(kColumns);
   row[kName] = "Classe (" + plural(summary.pupils, "élève", "élèves") + ")";
   row[kLevel] = summary.averageLevel ? frenchDecimal(*summary.averageLevel) : "";
@@ -61,8 +99,13 @@ Row classRow(const ClassSummary& summary, const FollowUpList& followUps, DateSty
   row[kAverage] = summary.recentAverage ? frenchDecimal(*summary.recentAverage) : "";
   row[kBest] = summary.games > 0 ? std::to_string(summary.best) : "";
   row[kGained] = std::to_string(summary.levelsGained);
-  row[kFollowUp] = toFollow ? plural(toFollow, "signalement", "signalements") : "";
+  row[kFollowUp] = followUpCount(followUps);
   if (summary.unreadable > 0) row[kRemarks] = plural(summary.unreadable, "élève à vérifier", "élèves à vérifier");
+  if (since) {
+    if (!row[kRemarks].empty()) row[kRemarks] += " ; ";
+    row[kRemarks] += "parties comptées depuis le " + dateText(since, style);
+  }
+  fillSteps(row, summary.steps);
   return row;
 }
 

@@ -2,6 +2,8 @@
 // The class table, one row per pupil and a last row for the class, as text cells
 // shared by the terminal, the CSV file and the page; and the terminal's own layout.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,18 +18,29 @@ enum class DateStyle { French, Iso };
 
 using Row = std::vector<std::string>;
 
+// The columns after kRemarks (what the record of answers says) are the CSV
+// file's; the page and the terminal say it in their own block.
 enum Column : std::size_t {
-  kName, kLevel, kGames, kLastGame, kAverage, kBest, kGained, kFollowUp, kRemarks, kColumns
+  kName, kLevel, kGames, kLastGame, kAverage, kBest, kGained, kFollowUp, kRemarks,
+  kChecks, kFirstJumpErrors, kSecondJumpErrors, kThirdJumpErrors, kDifferenceErrors, kBlocking, kColumns
 };
 
 // Élève, Niveau, Parties, Dernière partie, Moyenne des 5 dernières parties,
-// Meilleure partie, Niveaux gagnés, À suivre, Remarques.
+// Meilleure partie, Niveaux gagnés, À suivre, Remarques, Exercices vérifiés, the
+// share of errors at each step, Ce qui bloque.
 const Row& tableHeader();
 // Columns holding numbers (aligned right, sorted as numbers).
 bool isNumberColumn(std::size_t column);
 
 Row pupilRow(const PupilReport& pupil, const FollowUp& followUp, DateStyle style);
-Row classRow(const ClassSummary& summary, const FollowUpList& followUps, DateStyle style);
+// since: the first day counted, said in the remarks.
+Row classRow(const ClassSummary& summary, const FollowUpList& followUps, DateStyle style,
+             const std::optional<Date>& since = std::nullopt);
+// "fini" for a pupil who passed the last level, the number otherwise: the same
+// word in every output.
+std::string levelText(const std::optional<std::int32_t>& level);
+// "5 signalements, 2 bonnes nouvelles".
+std::string followUpCount(const FollowUpList& followUps);
 
 // Text made safe to show: valid UTF-8 (bad bytes become U+FFFD) and, when
 // noControls, control characters replaced too (a name may hold a line feed or an

@@ -142,6 +142,11 @@ class Scratch:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def plain_spaces(text):
+    """The no-break spaces of French printing read as plain ones."""
+    return text.replace("\u00a0", " ").replace("\u202f", " ")
+
+
 def pdf_of(html, pdf, *flags):
     result = chromium(*flags, "--no-pdf-header-footer", f"--print-to-pdf={pdf}", Path(html).as_uri())
     assert pdf.exists(), f"no PDF: {result.stderr.decode()[-2000:]}"
@@ -162,21 +167,22 @@ def the_page_says_who_needs_help_first(state):
     html = state.page.read_text(encoding="utf-8")
     shutil.copy(state.page, ARTIFACTS / "bilan-report.html")
     assert "<h1>Bilan de la classe CM1 B</h1>" in html, "the class is not named after its folder"
-    follow = html[html.index("<h2>À suivre</h2>"):html.index("<h2>Tableau de la classe</h2>")]
+    follow = plain_spaces(html[html.index("<h2>À suivre</h2>"):html.index("<h2>Tableau de la classe</h2>")])
     expected = {"En difficulté (": "Anaïs</span> (3,8 points au niveau 2)",
-                "Bloqués à un niveau (": "Hugo</span> (18 parties au niveau 4)",
+                "Bloqué·es à un niveau (": "Hugo</span> (18 parties au niveau 4)",
                 "Sans partie depuis 14 jours (": "Zoé</span> (30 jours)",
-                "Viennent de passer un niveau (": "Yves</span> (niveau 5 le "}
+                "Jamais joué (": "Emma</span>",
+                "Viennent de réussir un niveau (": "Yves</span> (a réussi le niveau 4 le ",
+                "Ont fini les 8 niveaux (": "Maël</span>"}
     for group, entry in expected.items():
         assert group in follow and entry in follow, f"{group!r} / {entry!r} not in the block:\n{follow}"
-    assert "Emma</span> (jamais joué)" in follow, follow
-    assert "Louise</span>" not in follow and "Maël</span>" not in follow, follow
+    assert "Louise</span>" not in follow, follow
     # The terminal's short version names the same pupils.
-    table = subprocess.run([str(BILAN)], cwd=state.root / "CM1 B", capture_output=True, timeout=60,
-                           env=dict(os.environ, LC_ALL="fr_FR.UTF-8", COLUMNS="80")).stdout.decode()
+    table = plain_spaces(subprocess.run([str(BILAN)], cwd=state.root / "CM1 B", capture_output=True, timeout=60,
+                                        env=dict(os.environ, LC_ALL="fr_FR.UTF-8", COLUMNS="80")).stdout.decode())
     (ARTIFACTS / "bilan-report-table.txt").write_text(table, encoding="utf-8")
     assert max(len(t) for t in table.splitlines()) <= 80, table
-    assert re.search(r"En difficulté \(\d+\) : .*Anaïs", table) and "Hugo" in table.split("Bloqués")[1], table
+    assert re.search(r"En difficulté \(\d+\) : .*Anaïs", table) and "Hugo" in table.split("Bloqué·es")[1], table
 
 
 @test

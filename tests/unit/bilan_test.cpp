@@ -229,7 +229,7 @@ TEST(ClassSummary, AddsUpThePupils) {
   EXPECT_EQ(summary.pupils, 4u);
   EXPECT_EQ(summary.unreadable, 1u);
   EXPECT_EQ(summary.games, 3u);
-  EXPECT_DOUBLE_EQ(*summary.averageLevel, 16 / 3.0);
+  EXPECT_DOUBLE_EQ(*summary.averageLevel, (2 + 5 + 8) / 3.0);  // "fini" counts as the last level, "x" not at all
   EXPECT_EQ(summary.lastDate, (Date{2024, 3, 5}));
   EXPECT_DOUBLE_EQ(*summary.recentAverage, (12 + 4 + 7) / 3.0);
   EXPECT_EQ(summary.best, 12);
@@ -240,9 +240,12 @@ TEST(ClassSummary, AddsUpThePupils) {
   const FollowUpRules rules{{2024, 3, 9}};
   for (const PupilReport& pupil : pupils) followUps.add(pupil, assess(pupil, rules));
   EXPECT_EQ(classRow(summary, followUps, DateStyle::French),
-            (Row{"Classe (4 élèves)", "5,3", "3", "05/03/2024", "7,7", "12", "1", "1 signalement", "1 élève à vérifier"}));
+            (Row{"Classe (4 élèves)", "5,0", "3", "05/03/2024", "7,7", "12", "1", "1 signalement, 1 bonne nouvelle",
+                 "1 élève à vérifier", "", "", "", "", "", "pas de réponses enregistrées"}));
   EXPECT_EQ(pupilRow(pupils[0], assess(pupils[0], rules), DateStyle::Iso),
-            (Row{"Léa", "2", "2", "2024-03-05", "8,0", "12", "1", "", ""}));
+            (Row{"Léa", "2", "2", "2024-03-05", "8,0", "12", "1", "", "", "", "", "", "", "",
+                 "pas de réponses enregistrées"}));
+  EXPECT_EQ(pupilRow(pupils[3], assess(pupils[3], rules), DateStyle::Iso)[kLevel], "fini");
 }
 
 // --- who needs the teacher's eye -------------------------------------------------
@@ -265,7 +268,7 @@ TEST(FollowUps, EachRuleOnATinyClass) {
     std::string reasons;  // every reason, joined by " | "
   };
   const Case cases[] = {
-      {"registered, never played", head, {2024, 3, 20}, 14, {Concern::Idle}, 0, "jamais joué"},
+      {"registered, never played: a group of its own", head, {2024, 3, 20}, 14, {Concern::NeverPlayed}, 0, ""},
       {"played 13 days ago: not yet idle", head + game(7, 1, 7), {2024, 3, 20}, 14, {}, 0, ""},
       {"14 days ago: idle", head + game(6, 1, 7), {2024, 3, 20}, 14, {Concern::Idle}, 0, "14 jours"},
       {"idle after 3 days when asked", head + game(6, 1, 7), {2024, 3, 9}, 3, {Concern::Idle}, 0, "3 jours"},
@@ -283,14 +286,16 @@ TEST(FollowUps, EachRuleOnATinyClass) {
       {"a pass within the run is not stuck (level 8 again after the last level)", head + games(10, 1, 8, 7) +
        game(11, 8, 10) + games(10, 12, 8, 7), {2024, 3, 22}, 14, {}, 1, ""},
       {"moved up 6 days ago", head + game(1, 3, 6) + game(4, 3, 11), {2024, 3, 10}, 14, {Concern::MovedUp}, 1,
-       "niveau 4 le 04/03/2024"},
+       "a réussi le niveau 3 le 04/03/2024"},
       {"moved up 7 days ago is no longer news", head + game(4, 3, 11), {2024, 3, 11}, 14, {}, 1, ""},
       {"passing the last level finishes", head + game(4, 8, 12), {2024, 3, 5}, 14, {Concern::MovedUp}, 1,
-       "les 8 niveaux finis le 04/03/2024"},
+       "a réussi le niveau 8 le 04/03/2024"},
+      {"a file at the level after the last has finished", "Ton niveau :\n9\nTes résultats :\n" + game(4, 8, 12),
+       {2024, 3, 20}, 14, {Concern::Finished}, 1, ""},
       {"levels gained: each passed level once, never more than the levels there are",
        head + games(3, 1, 1, 10) + games(20, 4, 2, 12) + games(8, 1, 8, 11) + game(25, 3, 10) +
            "1-3-24 -> Niveau 12. Nombres 1 à 2 : 15 point(s).\n",
-       {2024, 3, 27}, 14, {Concern::MovedUp}, 4, "niveau 4 le 25/03/2024"},
+       {2024, 3, 27}, 14, {Concern::MovedUp}, 4, "a réussi le niveau 3 le 25/03/2024"},
       {"a file that cannot be read is checked, not judged", "Ton niveau :\nneuf\n", {2024, 3, 1}, 14,
        {Concern::FileProblem}, 0, "niveau illisible : la deuxième ligne, « neuf », n'est pas un nombre"},
       {"several at once", head + games(20, 1, 1, 2), {2024, 4, 30}, 14,
@@ -321,14 +326,14 @@ TEST(FollowUps, GroupsListTheirFirstPupilsAndCountTheRest) {
     pupil.name = "Élève " + std::to_string(i);
     list.add(pupil, assess(pupil, rules));
   }
-  const std::size_t idle = static_cast<std::size_t>(Concern::Idle);
+  const std::size_t idle = static_cast<std::size_t>(Concern::NeverPlayed);
   EXPECT_EQ(list.counts[idle], kListedPerGroup + 7);
   EXPECT_EQ(list.listed[idle].size(), kListedPerGroup);
   EXPECT_EQ(list.listed[idle].front().name, "Élève 0");
   const std::string block = followUpBlock(list, rules);
-  EXPECT_NE(block.find("Sans partie depuis 14 jours (57)"), std::string::npos);
-  EXPECT_NE(block.find("et 7 autres"), std::string::npos);
-  EXPECT_NE(block.find("aucune partie depuis 14 jours ou plus"), std::string::npos);  // the rule is on the page
+  EXPECT_NE(block.find("Jamais joué (57)"), std::string::npos);
+  EXPECT_NE(block.find("et\u00A07\u00A0autres"), std::string::npos);
+  EXPECT_NE(block.find("inscrit·e, sans aucune partie"), std::string::npos);  // the rule is on the page
   EXPECT_NE(followUpBlock(FollowUpList{}, rules).find("Personne à signaler"), std::string::npos);
 }
 
@@ -544,13 +549,15 @@ std::string pageFor(const std::vector<PupilReport>& pupils, PageInfo info = page
     HtmlPage page(out, info);
     ClassSummary summary;
     FollowUpList followUps;
+    StepList steps;
     for (const PupilReport& pupil : pupils) {
       const FollowUp followUp = assess(pupil, info.rules);
       summary.add(pupil);
       followUps.add(pupil, followUp);
+      steps.add(pupil.name, pupil.steps);
       page.pupil(pupil, followUp);
     }
-    page.finish(summary, followUps);
+    page.finish(summary, followUps, steps);
     out.commit();
   }
   std::ifstream in("bilan.html", std::ios::binary);
@@ -600,8 +607,9 @@ TEST(Html, SummaryAndTableFirstTheChartsAfterUnlessLeftOut) {
   ASSERT_NE(followUps, std::string::npos);
   EXPECT_LT(followUps, table);
   EXPECT_LT(table, charts);
-  EXPECT_NE(page.find("<span class=\"nom\">Emma</span> (jamais joué)"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"nom\">Zoé</span> (les 8 niveaux finis le 02/03/2024)"), std::string::npos);
+  EXPECT_NE(page.find("Jamais joué (1)</b>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"nom\">Zoé</span>\u00A0(a\u00A0réussi\u00A0le\u00A0niveau\u00A08\u00A0le\u00A002/03/2024)"),
+            std::string::npos);
   // Rows in the folder's order, numbered for sorting back, and sortable values.
   EXPECT_LT(page.find("data-i=\"0\""), page.find("data-i=\"2\""));
   EXPECT_NE(page.find("<td class=\"nombre\" data-v=\"9\">fini</td>"), std::string::npos);
@@ -630,7 +638,7 @@ TEST(Charts, OneBarPerGameInTheLevelsColourWithThePassingBarAndEveryLevelInTheLe
   EXPECT_EQ(count(svg, std::string("fill=\"") + levelColour(1) + "\"><title>"), 53u);
   EXPECT_NE(svg.find("12 point(s), niveau 8"), std::string::npos);
   EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);
-  EXPECT_NE(svg.find("10 points : niveau gagné"), std::string::npos);
+  EXPECT_NE(svg.find("10\u00A0points\u202F: niveau gagné"), std::string::npos);
   for (int level = 1; level <= niveauMax; ++level)
     EXPECT_NE(svg.find(">Niveau " + std::to_string(level) + "</text>"), std::string::npos) << level;
   EXPECT_EQ(svg.find("Autre niveau"), std::string::npos);
