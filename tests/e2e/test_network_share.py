@@ -99,7 +99,9 @@ class Share:
     mounts stays empty, with why_not saying why, where sshd or sshfs cannot run:
     the cases that need them are then skipped, not passed."""
 
-    def __init__(self):
+    def __init__(self, through=None):
+        # through(port): the port that sshfs is to connect to instead of sshd's (a relay's)
+        self.through = through
         self.root = Path(tempfile.mkdtemp(prefix="zedix-share-"))
         self.plain = self.root / "classe" / "Eleves" / "TAVEX"
         self.mounts = []
@@ -175,8 +177,9 @@ class Share:
         mount_point.mkdir()
         user = pwd.getpwuid(os.getuid()).pw_name
         log_file = open(self.root / f"sshfs{number}.log", "wb")
+        port = self.through(self.port) if self.through else self.port
         process = subprocess.Popen(
-            ["sshfs", "-f", "-p", str(self.port),
+            ["sshfs", "-f", "-p", str(port),
              "-o", f"IdentityFile={self._keys / 'client'}", "-o", "IdentitiesOnly=yes",
              "-o", "UserKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=no",
              "-o", "BatchMode=yes", "-o", "LogLevel=ERROR",
