@@ -242,6 +242,13 @@ class Writer:
             self._log.close()
         return status
 
+    def end(self):
+        """Kills the writer if it still runs (a case that failed half-way), stopped or not."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self._log.close()
+
     def report(self):
         text = self.log_path.read_text(errors="replace").strip()
         return f"writer {self.copy}: status {self.process.returncode}" + (f", said: {text[-300:]}" if text else "")
@@ -282,7 +289,11 @@ def check_every_game(share, pupil, writers):
 
 
 def run_together(share, pupil, writers):
-    statuses = [w.wait() for w in writers]
+    try:
+        statuses = [w.wait() for w in writers]
+    finally:
+        for writer in writers:
+            writer.end()
     final_save(share, pupil)
     check_every_game(share, pupil, writers)
     # A writer that gave up on a game says so; it is counted as lost above.
@@ -318,11 +329,23 @@ def paused_writer_case(share, pupil, paused_folder, other_folder, call, match, p
     env = {"ZEDIX_PAUSE_CALL": call, "ZEDIX_PAUSE_MATCH": match, "ZEDIX_PAUSE_AT": "2",
            "ZEDIX_PAUSE_MARK": str(mark), **(pause_env or {})}
     paused = Writer(share, paused_folder, pupil, 1, 4, preload=[*preload, PAUSE_CALL], env=env, wrap=paused_wrap)
+    other = None
+    try:
+        other = paused_and_other(share, pupil, paused, mark, "ZEDIX_PAUSE_MS" not in env,
+                                 other_folder, other_preload, other_wrap, other_env)
+    finally:
+        if other is None:
+            paused.end()
+    run_together(share, pupil, [paused, other])
+
+
+def paused_and_other(share, pupil, paused, mark, stopped, other_folder, other_preload, other_wrap, other_env):
+    """Waits for writer 1 to pause, starts writer 2 and, for a stopped writer 1,
+    continues it once the pause has lasted; returns writer 2."""
     if not wait_for(lambda: mark.exists() or paused.process.poll() is not None, 30):
         raise AssertionError("writer 1 never reached the call it was to be paused at")
     if paused.process.poll() is not None:
         raise AssertionError(f"writer 1 ended without reaching the call it was to be paused at: {paused.report()}")
-    stopped = "ZEDIX_PAUSE_MS" not in env
     if stopped:
         assert wait_for(lambda: process_state(paused.process.pid) == "T", 5), "writer 1 did not stop"
     since = time.monotonic()
@@ -335,7 +358,7 @@ def paused_writer_case(share, pupil, paused_folder, other_folder, call, match, p
         log(f"writer 1 stopped {time.monotonic() - since:.1f} s; writer 2 "
             + ("had ended" if other.process.poll() is not None else "was still saving"))
         os.kill(paused.process.pid, signal.SIGCONT)
-    run_together(share, pupil, [paused, other])
+    return other
 
 
 @test
@@ -392,7 +415,7 @@ def two_computers_with_one_host_name_lose_no_game(share):
     def in_namespace(extra_children):
         # The writer is not the namespace's first process (which ignores signals it
         # has no handler for), and its pid differs in the two namespaces.
-        return ["unshare", "--uts", "--pid", "--fork", "sh", "-c",
+        return ["unshare", "--uts", "--pid", "--fork", "--kill-child", "sh", "-c",
                 'hostname salle-1 && ' + "/bin/true; " * extra_children + '"$@"; exit $?', "sh"]
 
     paused_writer_case(share, pupil, share.plain, share.plain, "rename", pupil,
