@@ -33,6 +33,9 @@ test_packages=(
   faketime libfaketime locales time
   # many writers on one pupil through a FUSE mount, whose locks the plain folder beside it does not see
   bindfs fuse3
+  # a class folder on a network share: an ssh server of the test's own, two sshfs mounts of it,
+  # writers in namespaces of their own (unshare), the share's added delay (tc netem)
+  openssh-server openssh-client sshfs util-linux iproute2
   man-db desktop-file-utils appstream lintian
   python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common
   chromium
