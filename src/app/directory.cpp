@@ -23,7 +23,10 @@ void TForm1::Button5Click(Component&) {
   if (!isRegistrableName(name)) return;
   if (playerFileExists(dossier, name)) return;
   inscrit(name, "1", dossier);
-  Toutdebut();
+  // The new name goes where the full sort would put it: a school's folder holds
+  // many thousands, and listing it again would cost a whole start-up.
+  ComboBox1->insertItem(pupilNamePosition(ComboBox1->items(), name), name);
+  ComboBox1->setText("Qui joue ?");
 }
 
 void TForm1::Edit2DblClick(Component&) {
