@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Start-up benchmark: zedix against the floor and a bare GTK 2 window, in one run.
 
-The floor is the entry screen written straight in GTK 2 C (the floor/ folder beside
-the repository's parent: floor.c and its Makefile); it is built here into the build
-tree with the program's own pictures. Each round starts every program once, in turn
+The floor is the entry screen written straight in GTK 2 C: bench/floor.c, built with
+the program as build/bench/floor; --floor DIR (or $ZEDIX_FLOOR) takes another floor's
+sources instead, a floor.c and its Makefile. Each round starts every program once, in turn
 (zedix, floor, bare window, bare window with text), and measures:
   - time from process start to its first painted frame, seen from outside: a few
     pixels of the window, polled straight from the X server, all show their final
@@ -51,14 +51,13 @@ def parse_args():
     parser.add_argument("--build", default=str(REPO / "build"), help="build tree holding zedix and bench/bare_window")
     parser.add_argument("--runs", type=int, default=20, help="timed runs of each program")
     parser.add_argument("--warmup", type=int, default=2, help="untimed runs of each program first")
-    parser.add_argument("--floor", help="folder holding floor.c and its Makefile (default: looked for above the "
-                        "repository, or $ZEDIX_FLOOR)")
+    parser.add_argument("--floor", help="another floor: a folder holding floor.c and its Makefile (default: "
+                        "build/bench/floor, or $ZEDIX_FLOOR)")
     return parser.parse_args()
 
 
 def floor_sources(given):
-    candidates = [given] if given else [os.environ.get("ZEDIX_FLOOR"), REPO.parent / "shared" / "floor",
-                                        REPO.parent.parent / "shared" / "floor"]
+    candidates = [given] if given else [os.environ.get("ZEDIX_FLOOR")]
     for c in candidates:
         if c and (Path(c) / "Makefile").exists():
             return Path(c).resolve()
@@ -66,12 +65,14 @@ def floor_sources(given):
 
 
 def build_floor(build, given):
-    """Builds the floor into the build tree with the program's pictures; its path, or None."""
+    """The floor's binary: the repository's own (build/bench/floor, built if missing), or
+    one built from other sources into the build tree with the program's pictures."""
     sources = floor_sources(given)
     if sources is None:
         if given:
             sys.exit(f"no floor Makefile in {given}")
-        return None
+        subprocess.run(["cmake", "--build", str(build), "--target", "floor"], check=True, stdout=subprocess.DEVNULL)
+        return build / "bench" / "floor"
     out = build / "floor"
     subprocess.run(["make", "-s", "-C", str(sources), f"ART={build / 'src' / 'resources' / 'art'}", f"OUT={out}"],
                    check=True, stdout=subprocess.DEVNULL)
@@ -213,8 +214,6 @@ def main():
     for p in programs:
         if not Path(p.command[0]).exists():
             sys.exit(f"{p.command[0]} is not built: cmake --build {build}")
-    if not floor:
-        print("the floor's sources were not found (--floor DIR): zedix is compared with the bare window only")
 
     env = {k: v for k, v in os.environ.items() if k not in ("GTK_MODULES", "LD_PRELOAD")}
     env["NO_AT_BRIDGE"] = "1"

@@ -33,7 +33,10 @@ void TForm1::Button5Click(Component&) {
     return;
   }
   inscrit(name, "1", dossier);
-  Toutdebut();
+  // The new name goes where the full sort would put it: a school's folder holds
+  // many thousands, and listing it again would cost a whole start-up.
+  ComboBox1->insertItem(pupilNamePosition(ComboBox1->items(), name), name);
+  ComboBox1->setText("Qui joue ?");
   // Said alike for every pupil: nothing tells the program how to agree "inscrit".
   announce(name + " est dans la liste des joueurs.");
 }

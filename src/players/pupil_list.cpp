@@ -55,6 +55,13 @@ std::string sortKey(const std::string& name) {
   return result;
 }
 
+// The one order of the list: by key, then by bytes for names of the same key.
+bool sortsBefore(const std::string& keyA, const std::string& nameA, const std::string& keyB,
+                 const std::string& nameB) {
+  const int byKey = keyA.compare(keyB);
+  return byKey != 0 ? byKey < 0 : nameA < nameB;
+}
+
 }  // namespace
 
 void sortPupilNames(std::vector<std::string>& names) {
@@ -63,12 +70,25 @@ void sortPupilNames(std::vector<std::string>& names) {
   for (const std::string& name : names) keys.push_back(sortKey(name));
   std::vector<std::size_t> order(names.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int byKey = keys[a].compare(keys[b]);
-    return byKey != 0 ? byKey < 0 : names[a] < names[b];
-  });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return sortsBefore(keys[a], names[a], keys[b], names[b]); });
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
   for (std::size_t i : order) sorted.push_back(std::move(names[i]));
   names = std::move(sorted);
+}
+
+std::size_t pupilNamePosition(const std::vector<std::string>& sorted, const std::string& name) {
+  // A binary search: a key is made for each name probed, some twenty in a school.
+  const std::string key = sortKey(name);
+  std::size_t low = 0, high = sorted.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (sortsBefore(sortKey(sorted[middle]), sorted[middle], key, name)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }

@@ -20,3 +20,6 @@ DirectoryEntries listDirectory(const std::string& path);
 // Ascending by the collation of the current locale, letter case ignored. Names that
 // differ only in case keep a fixed order (by their bytes).
 void sortPupilNames(std::vector<std::string>& names);
+
+// Where a name goes in a list sorted as above, so that the list stays in that order.
+std::size_t pupilNamePosition(const std::vector<std::string>& sorted, const std::string& name);

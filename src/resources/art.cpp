@@ -74,6 +74,14 @@ cairo_surface_t* drawDiagram(double scale) {
   cairo_surface_t* surface = cairo_image_surface_create(
       CAIRO_FORMAT_RGB24, scaledSide(kDiagramWidth, scale), scaledSide(kDiagramHeight, scale));
   cairo_t* cr = cairo_create(surface);
+  paintDiagramAt(cr, scale);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+void paintDiagramAt(cairo_t* cr, double scale) {
+  cairo_save(cr);
   if (scale != 1.0) cairo_scale(cr, scale, scale);
 
   // Boxes have exact pixel edges: the edit fields are placed against them.
@@ -124,10 +132,7 @@ cairo_surface_t* drawDiagram(double scale) {
   setColour(cr, kKnob);
   cairo_arc(cr, barCentreX, knobY, 8.5, 0, 2 * M_PI);
   cairo_fill(cr);
-
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  cairo_restore(cr);
 }
 
 namespace {
@@ -349,13 +354,19 @@ cairo_surface_t* drawLogo(double scale) {
   const int side = scaledSide(kLogoSize, scale);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, side, side);
   cairo_t* cr = cairo_create(surface);
+  paintLogoAt(cr, scale);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+void paintLogoAt(cairo_t* cr, double scale) {
+  cairo_save(cr);
   setColour(cr, kWhite);
   cairo_paint(cr);
   if (scale != 1.0) cairo_scale(cr, scale, scale);
   paintLogo(cr, scale);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  cairo_restore(cr);
 }
 
 // The desktop's icon: the logo's tile and shadow on a transparent ground, so

@@ -13,6 +13,10 @@ constexpr int kLogoSize = 126;
 cairo_surface_t* drawDiagram(double scale = 1.0);
 // The logo's tile over white, likewise.
 cairo_surface_t* drawLogo(double scale = 1.0);
+// The same pictures painted into cr, whose device space is the picture's pixels at
+// `scale` (a surface that size, or any part of it moved there by a device offset).
+void paintDiagramAt(cairo_t* cr, double scale);
+void paintLogoAt(cairo_t* cr, double scale);
 // The tile in the logo's own units over whatever ground cr already holds;
 // shadowScale is how many device pixels make one unit.
 void paintLogo(cairo_t* cr, double shadowScale);

@@ -4,13 +4,16 @@
 // survives repaints and can be read back pixel by pixel. When the form is scaled,
 // each drawing is done a second time, into the image the screen shows at the
 // control's scaled size: lines and text drawn at that size, not the small image
-// stretched.
+// stretched. With a display, that image is a pixmap of the X server, brought up to
+// date once a batch of drawings is done, in the parts whose pixels changed.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "widgets/types.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _GdkDrawable GdkPixmap;
 
 namespace widgets {
 
@@ -54,23 +57,52 @@ class Canvas {
   // In the canvas's own pixels, whatever the scale.
   Color pixel(int x, int y) const;
   cairo_surface_t* surface() const { return surface_; }
-  // What the screen shows: the scaled image, or the canvas itself at scale 1.
-  cairo_surface_t* shownSurface() const { return shown_ ? shown_ : surface_; }
+  // What the screen shows, held by this process: the scaled image, or the canvas
+  // itself at scale 1. Null when the X server holds it.
+  cairo_surface_t* shownSurface() const { return pixmap_ ? nullptr : shown_ ? shown_ : surface_; }
+  // What the screen shows, held by the X server (a scaled canvas with a display),
+  // brought up to date first; null otherwise.
+  GdkPixmap* shownPixmap();
+  int shownWidth() const { return shownWidth_; }
+  int shownHeight() const { return shownHeight_; }
 
-  // Called after each drawing, so the owner can repaint its peer.
-  std::function<void()> onChanged;
+  // Called with the part of the shown picture that changed (in its pixels), so the
+  // owner can repaint it on its peer.
+  std::function<void(int x, int y, int width, int height)> onChanged;
+
+  // Brings the server's picture up to date now rather than before the next repaint.
+  void settle();
 
  private:
   struct Scale {
     double x{1.0}, y{1.0}, font{1.0};
   };
-  void drawRectangle(cairo_surface_t* target, Scale scale, int x1, int y1, int x2, int y2);
-  void drawText(cairo_surface_t* target, Scale scale, int x, int y, const std::string& text);
+  // One drawing with the pen, brush and font it was made with.
+  struct Drawing {
+    bool text{false};
+    Pen pen;
+    Brush brush;
+    Font font;
+    int x1{0}, y1{0}, x2{0}, y2{0};
+    std::string caption;
+  };
+  void draw(const Drawing& drawing);
+  static void drawRectangle(cairo_surface_t* target, Scale scale, const Drawing& d);
+  static void drawText(cairo_surface_t* target, Scale scale, const Drawing& d);
+  void scheduleSettle();
+  void redrawShown(int x, int y, int width, int height);
 
   int width_, height_;
   cairo_surface_t* surface_;
   Scale shownScale_{};
+  int shownWidth_, shownHeight_;
   cairo_surface_t* shown_{nullptr};
+  // On the X server: the picture, the canvas as it was when the picture was last
+  // brought up to date, and the drawings made since.
+  GdkPixmap* pixmap_{nullptr};
+  cairo_surface_t* settled_{nullptr};
+  std::vector<Drawing> pending_;
+  unsigned settleSource_{0};
 };
 
 }  // namespace widgets

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "widgets/dispatch.h"
 #include "widgets/gtk_util.h"
 #include "rules/utf8.h"
@@ -21,6 +23,10 @@ struct ComboPeer {
 };
 
 static GtkWidget* entryOf(GtkWidget* combo) { return gtk_bin_get_child(GTK_BIN(combo)); }
+
+namespace {
+void measureRows(GtkWidget* list, std::size_t rows);
+}
 
 ComboBox::~ComboBox() {
   if (syncSource_) g_source_remove(syncSource_);
@@ -60,6 +66,19 @@ void ComboBox::addItem(const std::string& item) {
 void ComboBox::setItems(std::vector<std::string> items) {
   items_ = std::move(items);
   scheduleItemsSync();
+}
+
+void ComboBox::insertItem(std::size_t index, const std::string& item) {
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())), item);
+  if (!peer_ || syncSource_) return;  // the pending refill takes it along
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(peer_));
+  if (!GTK_IS_LIST_STORE(model)) {
+    scheduleItemsSync();
+    return;
+  }
+  if (popupList_) measureRows(popupList_, items_.size());
+  gtk_list_store_insert_with_values(GTK_LIST_STORE(model), nullptr, static_cast<gint>(std::min(index, items_.size() - 1)),
+                                    0, item.c_str(), -1);
 }
 
 void ComboBox::userSetText(const std::string& text) {

@@ -21,6 +21,8 @@ class ComboBox : public Control {
   void clearItems();
   void addItem(const std::string& item);
   void setItems(std::vector<std::string> items);
+  // One item more at index (0 to the count): one row for the peer's list.
+  void insertItem(std::size_t index, const std::string& item);
 
   Notify onChange;
 

@@ -61,9 +61,8 @@ struct ControlDescription {
   std::vector<EventBinding> events{};
   std::string hint{};
   Bytes picture{};
-  // The same picture drawn at a scale, for a scaled form (an image surface the
-  // caller owns).
-  cairo_surface_t* (*drawPicture)(double scale){nullptr};
+  // The same picture painted at a scale, for a scaled form.
+  PictureDrawing drawPicture{};
   int modalResult{0};
   Accessible accessible{};  // what a screen reader says of it
 };

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -50,11 +52,7 @@ void Image::loadPicture(const unsigned char* data, std::size_t size) {
   picture_ = nullptr;
   data_ = data;
   size_ = size;
-  if (peer_) {
-    GdkPixbuf* shown = shownPicture();
-    gtk_image_set_from_pixbuf(GTK_IMAGE(peer_), shown);
-    if (shown) g_object_unref(shown);
-  }
+  if (peer_) showOn(peer_);
 }
 
 // A picture under a panel may never be seen: it is decoded when first needed.
@@ -63,14 +61,23 @@ GdkPixbuf* Image::picture() const {
   return picture_;
 }
 
+bool Image::paintedAtScale() const { return formScaled() && drawing_.paint; }
+
+int Image::shownWidth() const {
+  return paintedAtScale() ? static_cast<int>(std::lround(drawing_.width * formScale())) : width();
+}
+
+int Image::shownHeight() const {
+  return paintedAtScale() ? static_cast<int>(std::lround(drawing_.height * formScale())) : height();
+}
+
 namespace {
 extern "C" void releaseSurface(guchar*, gpointer surface) {
   cairo_surface_destroy(static_cast<cairo_surface_t*>(surface));
 }
 
-// An opaque cairo image as a pixbuf, which is what GTK 2 shows. The pixels are
-// turned into the pixbuf's byte order where they lie, and the pixbuf keeps the
-// image: a picture the size of a whiteboard is held once, not twice.
+// An opaque cairo image as a pixbuf. The pixels are turned into the pixbuf's byte
+// order where they lie, and the pixbuf keeps the image.
 GdkPixbuf* pixbufOf(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
@@ -88,20 +95,65 @@ GdkPixbuf* pixbufOf(cairo_surface_t* surface) {
   }
   return gdk_pixbuf_new_from_data(data, GDK_COLORSPACE_RGB, TRUE, 8, width, height, stride, releaseSurface, surface);
 }
+
+// Rows of a picture painted at a time: about a mebibyte of the process's memory
+// whatever the size of the screen.
+constexpr int kBandBytes = 1 << 20;
+
+// The picture painted into a pixmap of the X server, a band of rows at a time: at
+// the size of a whiteboard a client copy would cost tens of mebibytes, held for
+// the whole run and sent again at each repaint. Painted through a device offset,
+// each band has the very pixels of the same rows of the whole picture.
+GdkPixmap* serverPicture(PictureDrawing drawing, double scale, int width, int height) {
+  GdkPixmap* pixmap = gdk_pixmap_new(gdk_get_default_root_window(), width, height, -1);
+  cairo_t* server = gdk_cairo_create(pixmap);
+  cairo_set_operator(server, CAIRO_OPERATOR_SOURCE);
+  const int rows = std::max(1, kBandBytes / (4 * std::max(1, width)));
+  for (int top = 0; top < height; top += rows) {
+    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, std::min(rows, height - top));
+    cairo_surface_set_device_offset(band, 0, -top);
+    cairo_t* cr = cairo_create(band);
+    drawing.paint(cr, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(band);
+    cairo_surface_set_device_offset(band, 0, 0);
+    cairo_set_source_surface(server, band, 0, top);
+    cairo_rectangle(server, 0, top, width, cairo_image_surface_get_height(band));
+    cairo_fill(server);  // a paint would clear the rest with the source operator
+    cairo_surface_destroy(band);
+  }
+  cairo_destroy(server);
+  return pixmap;
+}
 }  // namespace
 
 GdkPixbuf* Image::shownPicture() const {
-  if (formScaled() && drawing_) {
-    return pixbufOf(drawing_(formScale()));  // the pixbuf takes the surface
+  if (paintedAtScale()) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shownWidth(), shownHeight());
+    cairo_t* cr = cairo_create(surface);
+    drawing_.paint(cr, formScale());
+    cairo_destroy(cr);
+    return pixbufOf(surface);  // the pixbuf takes the surface
   }
   GdkPixbuf* natural = picture();
   return natural ? GDK_PIXBUF(g_object_ref(natural)) : nullptr;
 }
 
-GtkWidget* Image::makePeer() {
-  GdkPixbuf* shown = data_ || drawing_ ? shownPicture() : nullptr;
-  GtkWidget* image = shown ? gtk_image_new_from_pixbuf(shown) : gtk_image_new();
+void Image::showOn(GtkWidget* peer) const {
+  if (paintedAtScale()) {
+    GdkPixmap* pixmap = serverPicture(drawing_, formScale(), shownWidth(), shownHeight());
+    gtk_image_set_from_pixmap(GTK_IMAGE(peer), pixmap, nullptr);
+    g_object_unref(pixmap);
+    return;
+  }
+  GdkPixbuf* shown = data_ ? shownPicture() : nullptr;
+  gtk_image_set_from_pixbuf(GTK_IMAGE(peer), shown);
   if (shown) g_object_unref(shown);
+}
+
+GtkWidget* Image::makePeer() {
+  GtkWidget* image = gtk_image_new();
+  showOn(image);
   gtk_misc_set_alignment(GTK_MISC(image), 0.0f, 0.0f);
   if (showHint_ && !hint_.empty()) gtk_widget_set_tooltip_text(image, hint_.c_str());
   return image;

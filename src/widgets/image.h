@@ -22,11 +22,13 @@ class Image : public Control {
   void loadPicture(const unsigned char* data, std::size_t size);
   GdkPixbuf* picture() const;
 
-  // Draws the same picture at a scale, as a new image surface the caller owns.
-  using Drawing = cairo_surface_t* (*)(double scale);
-  void setDrawing(Drawing drawing) { drawing_ = drawing; }
+  // The same picture painted at any scale, for a scaled form.
+  void setDrawing(PictureDrawing drawing) { drawing_ = drawing; }
   // The picture as the screen shows it: at the form's scale (owned by the caller).
   GdkPixbuf* shownPicture() const;
+  // Its size at the form's scale.
+  int shownWidth() const;
+  int shownHeight() const;
 
   const std::string& hint() const { return hint_; }
   void setHint(const std::string& hint) { hint_ = hint; }
@@ -37,10 +39,13 @@ class Image : public Control {
   GtkWidget* makePeer() override;
 
  private:
+  bool paintedAtScale() const;
+  void showOn(GtkWidget* peer) const;
+
   const unsigned char* data_{nullptr};
   std::size_t size_{0};
   mutable GdkPixbuf* picture_{nullptr};
-  Drawing drawing_{nullptr};
+  PictureDrawing drawing_{};
   std::string hint_;
   bool showHint_{false};
 };

@@ -11,10 +11,14 @@ namespace widgets {
 
 struct LabelPeer {
   // An opaque label paints its colour, or its canvas once it has one.
-  static gboolean expose(GtkWidget* widget, GdkEventExpose*, gpointer self) {
+  static gboolean expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) {
     Label& label = *static_cast<Label*>(self);
     cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
-    if (label.canvas_) {
+    gdk_cairo_region(cr, event->region);
+    cairo_clip(cr);
+    if (GdkPixmap* pixmap = label.canvas_ ? label.canvas_->shownPixmap() : nullptr) {
+      gdk_cairo_set_source_pixmap(cr, pixmap, 0, 0);
+    } else if (label.canvas_) {
       cairo_set_source_surface(cr, label.canvas_->shownSurface(), 0, 0);
     } else {
       const Color c = shownFill(label.color() == clDefault ? clWhite : label.color());
@@ -62,8 +66,8 @@ Canvas& Label::canvas() {
   if (!canvas_) {
     canvas_ = std::make_unique<Canvas>(width(), height(), color() == clDefault ? clWhite : color(),
                                        scaledLength(left(), width()), scaledLength(top(), height()));
-    canvas_->onChanged = [this] {
-      if (peer_) gtk_widget_queue_draw(peer_);
+    canvas_->onChanged = [this](int x, int y, int w, int h) {
+      if (peer_) gtk_widget_queue_draw_area(peer_, x, y, w, h);
     };
   }
   return *canvas_;

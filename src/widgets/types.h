@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+typedef struct _cairo cairo_t;
+
 namespace widgets {
 
 // A colour as the form data stores it: 0x00BBGGRR (red in the low byte).
@@ -32,6 +34,13 @@ struct Font {
   bool bold{false};
 
   bool operator==(const Font&) const = default;
+};
+
+// A picture that can be painted at any scale: paint draws it into cr, whose device
+// space is the picture's pixels at that scale; width and height are its size at 1.
+struct PictureDrawing {
+  void (*paint)(cairo_t* cr, double scale){nullptr};
+  int width{0}, height{0};
 };
 
 // Pixel size of the em square for a font height, at the 96 dots per inch that the

@@ -60,10 +60,38 @@ TEST_F(DirectoryTest, RegisteredPupilsAreSortedIgnoringCase) {
     ASSERT_TRUE(locale.ok()) << name << " is missing: run scripts/install-deps.sh test";
     fs::remove_all(dataDirectory);
     fs::create_directory(dataDirectory);
+    form->Toutdebut();  // the folder emptied behind the program's back: a new start
     registerPupil("Zoé");
     registerPupil("adam");
     EXPECT_EQ(form->ComboBox1->items(), (std::vector<std::string>{"adam", "Zoé"})) << name;
   }
+}
+
+// A registration puts the one new name in the list; the list must be the one a new
+// scan (a restart) would show, whatever sorts around the new name.
+TEST_F(DirectoryTest, RegistrationListsTheNameWhereAScanWould) {
+  const std::vector<std::string> class_{"adam",  "Adam", "ADAM",  "Zoé", "zoe", "Zoe",  "éloïse", "Eloise",
+                                        "elodie", "Élodie", "léa", "Lea", "lea", "10",   "2",     "1b",
+                                        "b10",   "b2",   "B2",    "  deux", "~tilde~", "Œdipe", "oe", "_x"};
+  const std::string newcomers[] = {"adam2",  "Adám", "aDam", "zoë", "Zoé2", "Eloïse", "élodie", "LÉA", "1",
+                                   "02",     "b1",   "b10a", "B10", " deux", "~",     "œdipe", "a",   "zz", "ÿ"};
+  for (const char* locale : {"C.UTF-8", "fr_FR.UTF-8"}) {
+    LocaleScope scope(locale);
+    ASSERT_TRUE(scope.ok()) << locale << " is missing: run scripts/install-deps.sh test";
+    for (const std::string& newcomer : newcomers) {
+      fs::remove_all(dataDirectory);
+      fs::create_directory(dataDirectory);
+      for (const std::string& name : class_) writeBytes(pupilPath(name), "Ton niveau :\n1\nTes résultats :\n");
+      form->Toutdebut();
+      registerPupil(newcomer);
+      const std::vector<std::string> registered = form->ComboBox1->items();
+      EXPECT_EQ(form->ComboBox1->text(), "Qui joue ?");
+      form->Toutdebut();
+      EXPECT_EQ(registered, form->ComboBox1->items()) << locale << ", " << newcomer;
+      EXPECT_EQ(registered.size(), class_.size() + 1) << newcomer;
+    }
+  }
+  EXPECT_TRUE(presenter.errors.empty()) << lastError();
 }
 
 TEST_F(DirectoryTest, RegistrationRefusesSomeNamesSilently) {

@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -218,7 +219,7 @@ TEST_F(ScaledTest, PicturesAreDrawnAtTheScaledSizeBySameCodeAsTheEmbeddedOnes) {
   Image image("Image1", nullptr);
   const resources::Blob png = resources::diagramPng();
   image.loadPicture(png.data, png.size);
-  image.setDrawing(art::drawDiagram);
+  image.setDrawing({art::paintDiagramAt, art::kDiagramWidth, art::kDiagramHeight});
 
   {  // At 1 the embedded picture itself.
     PixbufRef shown{image.shownPicture()};
@@ -256,6 +257,43 @@ TEST_F(ScaledTest, PicturesAreDrawnAtTheScaledSizeBySameCodeAsTheEmbeddedOnes) {
   EXPECT_TRUE(at(452, 300) == navy || at(452, 300) == band);
   EXPECT_EQ(at(725, 1125), foot);  // (290, 450) of the picture
   EXPECT_EQ(at(5, 5), rgb(170, 16, 170));  // the frame
+}
+
+// The screen takes a scaled picture a band of rows at a time: each band must hold
+// the very pixels of the same rows of the whole picture, at a whiteboard's scale.
+TEST(ScaledPictures, PaintedInBandsTheyAreTheWholePicture) {
+  struct Case {
+    cairo_surface_t* (*whole)(double);
+    void (*paint)(cairo_t*, double);
+    double scale;
+    int bandRows;
+  };
+  const Case cases[] = {{art::drawDiagram, art::paintDiagramAt, 3.75, 97},
+                        {art::drawDiagram, art::paintDiagramAt, 2.8125, 64},
+                        {art::drawLogo, art::paintLogoAt, 3.75, 50},
+                        {art::drawLogo, art::paintLogoAt, 1.5, 7}};
+  for (const Case& c : cases) {
+    cairo_surface_t* whole = c.whole(c.scale);
+    const int width = cairo_image_surface_get_width(whole), height = cairo_image_surface_get_height(whole);
+    const int stride = cairo_image_surface_get_stride(whole);
+    int differing = 0;
+    for (int top = 0; top < height; top += c.bandRows) {
+      const int rows = std::min(c.bandRows, height - top);
+      cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, rows);
+      cairo_surface_set_device_offset(band, 0, -top);
+      cairo_t* cr = cairo_create(band);
+      c.paint(cr, c.scale);
+      cairo_destroy(cr);
+      cairo_surface_flush(band);
+      ASSERT_EQ(cairo_image_surface_get_stride(band), stride);
+      for (int y = 0; y < rows; ++y)
+        differing += std::memcmp(cairo_image_surface_get_data(band) + y * stride,
+                                 cairo_image_surface_get_data(whole) + (top + y) * stride, width * 4) != 0;
+      cairo_surface_destroy(band);
+    }
+    EXPECT_EQ(differing, 0) << "rows differing at scale " << c.scale;
+    cairo_surface_destroy(whole);
+  }
 }
 
 }  // namespace
