@@ -435,6 +435,17 @@ def the_high_contrast_look_reads_in_every_state_and_for_every_eye():
         band_open = [grey(open_.pixel(x, mid7)) for x in range(left7 + 2, left7 + 8)]
         assert band_wrong.count(0.0) >= 4 and band_open.count(0.0) <= 1, (band_wrong, band_open)
 
+        # The focus is told apart from a wrong box: the focused answer box's ring is
+        # dashes of ink and paper, a wrong box's border solid ink.
+        def transitions(image, name, inset):
+            left, top, w, h = EDIT_BOXES[name]
+            row = [grey(image.pixel(x, top + inset + MENU_HEIGHT)) for x in range(left + 4, left + w - 4)]
+            return sum(1 for a, b in zip(row, row[1:]) if a != b), set(row)
+        dashes, shades = transitions(wrong, "Edit1", 0)
+        assert dashes >= 6 and shades == {0.0, 1.0}, (dashes, shades)
+        solid, shades = transitions(wrong, "Edit6", 4)
+        assert solid == 0 and shades == {0.0}, (solid, shades)
+
         # A right answer: the answer box turns light on dark until the next exercise.
         play.fill(app, "Edit1", work["Edit1"])
         app.key("Return")
