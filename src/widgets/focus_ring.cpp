@@ -47,7 +47,15 @@ extern "C" gboolean drawRing(GtkWidget*, GdkEventExpose* event, gpointer data) {
   const Ring& ring = *static_cast<Ring*>(data);
   if (!gtk_widget_has_focus(ring.focus)) return FALSE;
   GdkWindow* window = gtk_widget_get_window(ring.frame);
-  if (event->window != window) return FALSE;  // an entry's text area, say
+  const bool entry = GTK_IS_ENTRY(ring.frame) || GTK_IS_SCROLLED_WINDOW(ring.frame);
+  const int width = focusRingWidth(entry, formScale());
+  // An entry's frame is as thin scaled as not: a wider ring goes on over the edge
+  // of its text area, a window of its own inside the entry's.
+  gint dx = 0, dy = 0;
+  if (event->window != window) {
+    if (!GTK_IS_ENTRY(ring.frame) || width <= 2 || gdk_window_get_parent(event->window) != window) return FALSE;
+    gdk_window_get_position(event->window, &dx, &dy);
+  }
   GtkAllocation box;
   gtk_widget_get_allocation(ring.frame, &box);
   if (gtk_widget_get_has_window(ring.frame)) box.x = box.y = 0;
@@ -55,13 +63,12 @@ extern "C" gboolean drawRing(GtkWidget*, GdkEventExpose* event, gpointer data) {
   const GdkColor bg = backgroundOf(ring.focus);
   const double under = relativeLuminance(bg.red >> 8, bg.green >> 8, bg.blue >> 8);
   const double shade = contrastRatio(under, 0.0) >= contrastRatio(under, 1.0) ? 0.0 : 1.0;
-  const bool entry = GTK_IS_ENTRY(ring.frame) || GTK_IS_SCROLLED_WINDOW(ring.frame);
-  const int width = focusRingWidth(entry, formScale());
   const double x = box.x + width / 2.0, y = box.y + width / 2.0, w = box.width - width, h = box.height - width;
 
-  cairo_t* cr = gdk_cairo_create(window);
+  cairo_t* cr = gdk_cairo_create(event->window);
   gdk_cairo_region(cr, event->region);
   cairo_clip(cr);
+  cairo_translate(cr, -dx, -dy);
   cairo_set_line_width(cr, width);
   if (highContrast()) {
     // Dashes of ink and paper: unlike the solid ink border of a wrong box, and

@@ -18,6 +18,9 @@
 #include "widgets/panel.h"
 #include "widgets/timer.h"
 
+// From GDK's X11 back end; its header brings Xlib's macros (None...) with it.
+extern "C" guint32 gdk_x11_get_server_time(GdkWindow* window);
+
 namespace widgets {
 
 namespace {
@@ -42,7 +45,7 @@ extern "C" gint snoopKeys(GtkWidget*, GdkEventKey* event, gpointer self) {
   const bool press = event->type == GDK_KEY_PRESS;
   const bool here = form.peer() && event->window &&
                     gdk_window_get_toplevel(event->window) == gtk_widget_get_window(form.peer());
-  return form.keyHeldBack(event->hardware_keycode, press, here) ? TRUE : FALSE;
+  return form.keyHeldBack(event->hardware_keycode, press, here, event->time) ? TRUE : FALSE;
 }
 
 std::unique_ptr<Control> makeControl(const ControlDescription& d, Control* parent) {
@@ -189,12 +192,15 @@ bool Form::handleReturnKey() {
 }
 
 void Form::holdKeys(int milliseconds) {
-  keysHeldUntil_ = g_get_monotonic_time() + std::int64_t{milliseconds} * 1000;
+  if (!peer_ || !gtk_widget_get_realized(peer_)) return;
+  keysHeldFrom_ = gdk_x11_get_server_time(gtk_widget_get_window(peer_));
+  keysHeldFor_ = static_cast<std::uint32_t>(milliseconds);
   keysHeldUntilRelease_ = keysDown_;
 }
 
-bool Form::keyHeldBack(unsigned keycode, bool press, bool inThisWindow) {
-  const bool holding = g_get_monotonic_time() < keysHeldUntil_;
+bool Form::keyHeldBack(unsigned keycode, bool press, bool inThisWindow, std::uint32_t time) {
+  // Unsigned: the server's clock wraps round after 49 days.
+  const bool holding = keysHeldFor_ > 0 && time - keysHeldFrom_ < keysHeldFor_;
   if (!press) {
     keysDown_.erase(keycode);
     const bool held = keysHeldUntilRelease_.erase(keycode) > 0;

@@ -51,9 +51,9 @@ class Form : public Control {
   // window: what follows a screen that must be seen is not skipped by a key meant
   // for the screen before it.
   void holdKeys(int milliseconds);
-  // Whether a key event (from any window of the program) is held back; keeps the
-  // record of the keys that are down.
-  bool keyHeldBack(unsigned keycode, bool press, bool inThisWindow);
+  // Whether a key event (from any window of the program, at `time` on the X
+  // server's clock) is held back; keeps the record of the keys that are down.
+  bool keyHeldBack(unsigned keycode, bool press, bool inThisWindow, std::uint32_t time);
 
   Control* activeControl() const { return activeControl_; }
   // The first control of the tab order that could take the focus now, looking
@@ -109,7 +109,10 @@ class Form : public Control {
   bool shown_{false};
   std::deque<std::string> announcements_;
   GtkWidget* client_{nullptr};
-  std::int64_t keysHeldUntil_{0};  // monotonic microseconds
+  // Since when and for how long keys are held back, on the X server's clock (the
+  // time the key was pressed, however late the program sees it).
+  std::uint32_t keysHeldFrom_{0};
+  std::uint32_t keysHeldFor_{0};
   std::set<unsigned> keysDown_;
   std::set<unsigned> keysHeldUntilRelease_;
 };

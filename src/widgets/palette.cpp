@@ -8,6 +8,7 @@
 #include "widgets/control.h"
 #include "widgets/focus_ring.h"
 #include "widgets/gtk_util.h"
+#include "widgets/scale.h"
 
 namespace widgets {
 
@@ -86,9 +87,17 @@ extern "C" gboolean drawWrongMark(GtkWidget* widget, GdkEventExpose* event, gpoi
   cairo_t* cr = gdk_cairo_create(event->window);
   const Color ink = palette().ink;
   cairo_set_source_rgb(cr, redOf(ink) / 255.0, greenOf(ink) / 255.0, blueOf(ink) / 255.0);
-  const double w = kWrongBorderWidth;
+  const double w = scaledLineWidth(kWrongBorderWidth);
+  // Inside the focus ring, which reaches over the text area's edge when scaled:
+  // both are seen, the ring's dashes round the solid border.
+  double inset = 0;
+  if (gtk_widget_has_focus(widget)) {
+    gint dx = 0, dy = 0;
+    gdk_window_get_position(event->window, &dx, &dy);
+    inset = std::max(0, focusRingWidth(true, formScale()) - std::min(dx, dy));
+  }
   cairo_set_line_width(cr, w);
-  cairo_rectangle(cr, w / 2, w / 2, width - w, height - w);
+  cairo_rectangle(cr, inset + w / 2, inset + w / 2, width - 2 * inset - w, height - 2 * inset - w);
   cairo_stroke(cr);
   cairo_destroy(cr);
   return FALSE;

@@ -37,7 +37,8 @@ const Palette& palette();
 Color shownFill(Color color);
 Color shownLine(Color color);
 
-// The width of the border that marks a box judged wrong in the high-contrast look.
+// The width of the border that marks a box judged wrong in the high-contrast look,
+// at the layout's size (it grows with the form).
 inline constexpr int kWrongBorderWidth = 5;
 
 }  // namespace widgets

@@ -2,17 +2,21 @@
 screen, the focus ring measured on screenshots, and the high-contrast look's text
 contrast measured in each state and under three colour-vision simulations."""
 
+import json
 import os
-import re
 import shutil
 import subprocess
 import tempfile
 import time
+from pathlib import Path
 
+import gi
 import pyatspi
-from gi.repository import GLib
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib
 
-from zedix_e2e import ARTIFACTS, BINARY, EDIT_BOXES, MENU_HEIGHT, Zedix, main, skip, test, wait_until
+from zedix_e2e import (ARTIFACTS, BINARY, EDIT_BOXES, MENU_HEIGHT, Zedix, main, run, skip, test, wait_until,
+                       window_geometry)
 import zedix_play as play
 
 SPEED = 10  # a game of 300 s in 30 s
@@ -136,6 +140,38 @@ def worst_ratio(image, box):
 
 # --- the game, heard -------------------------------------------------------------
 
+HELP_EDIT1 = "Ta réponse : combien pour aller du nombre de départ au nombre d'arrivée. Entrée pour vérifier."
+TIME_LEFT = ("Il reste la moitié du temps.", "Il reste peu de temps.")
+
+
+def has_state(node, state):
+    node.clearCache()
+    return node.getState().contains(state)
+
+
+def value_text(node):
+    """The text that reads a value, where the object gives one (AT-SPI 2.46)."""
+    return Atspi.Value.get_text(node)
+
+
+def points_object(app):
+    """The score, inside the time's gauge: an object of its own that reads in points."""
+    found = [n for n in app.nodes() if (n.name or "").startswith("Points : ")]
+    assert found, "no points object"
+    return found[0]
+
+
+def try_register(app, listener, name, expected):
+    """Types a name and presses "Inscrire"; waits for what a screen reader is told."""
+    app.click_node(app.box("Edit2"), repeat=2)
+    wait_until(lambda: app.box_text("Edit2") == "", 5, "the name box to be emptied")
+    if name:
+        app.type_text(name)
+        wait_until(lambda: app.box_text("Edit2") == name, 5, f"{name!r} in the name box")
+    app.click_button("Inscrire")
+    listener.wait_for(lambda _: expected in listener.announcements(), f"{expected!r} after registering {name!r}")
+
+
 @test
 def a_whole_game_through_a_screen_reader():
     with Zedix(name="a11y-game", speed=SPEED) as app:
@@ -144,6 +180,12 @@ def a_whole_game_through_a_screen_reader():
         # At start-up the pupil list has the keys, not the covered start number.
         wait_focus(app, "Nom du joueur", "start-up")
         app.register("Lea")
+        listener.wait_for(lambda _: "Lea est dans la liste des joueurs." in listener.announcements(),
+                          "the registration")
+        for name, expected in (("Lea", "Ce nom existe déjà."),
+                               ("a/b", "Un nom ne peut pas contenir de barre oblique."),
+                               ("", "Écris d'abord ton nom dans la case.")):
+            try_register(app, listener, name, expected)
         app.choose("Lea")
         app.click_button("Jouer")
         wait_focus(app, "Commencer", "ready screen")
@@ -156,39 +198,140 @@ def a_whole_game_through_a_screen_reader():
         answer = app.box("Edit1")
         labels = [r for r in answer.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
         assert labels and labels[0].getTarget(0).name.startswith("Combien pour aller de "), labels
-        gauge = app.find("Score", "progress bar")
-        assert gauge.queryValue().currentValue == 0
+        # Time and points: two things, the points never a share of anything.
+        clock = app.find("Temps", "progress bar")
+        points = points_object(app)
+        assert points.getRoleName() != "progress bar", points.getRoleName()
+        assert value_text(points) == "0 point sur 10", value_text(points)
+        times = [clock.queryValue().currentValue]
 
         work = play.exercise(app)
         question = f"Combien pour aller de {app.box_text('Edit9')} à {app.box_text('Edit5')} ?"
         listener.wait_for(lambda said: question in said, "the first question")
 
-        # A wrong answer with a wrong first jump, then the right one.
+        # A wrong answer with a wrong first jump: the jump is an invalid entry, said
+        # "Faux", until the pupil corrects it; the answer box keeps its own help.
         play.fill(app, "Edit6", work["Edit6"] + 1)
         for box in ("Edit3", "Edit4", "Edit7", "Edit8"):
             play.fill(app, box, work[box])
         play.answer(app, work, work["Edit1"] + 1, with_z=False)
         listener.wait_for(lambda said: "Faux. Le premier saut ne va pas." in said, "the wrong answer")
+        jump = app.box("Edit6")
+        wait_until(lambda: has_state(jump, pyatspi.STATE_INVALID_ENTRY), 5, "the wrong jump's invalid state")
+        assert jump.description.endswith("Faux."), jump.description
+        assert not has_state(app.box("Edit7"), pyatspi.STATE_INVALID_ENTRY)
+        answer.clearCache()
+        assert answer.description == HELP_EDIT1 + " Faux.", answer.description
+        play.fill(app, "Edit6", work["Edit6"])
+        wait_until(lambda: not has_state(jump, pyatspi.STATE_INVALID_ENTRY), 5, "the corrected jump's state")
+        jump.clearCache()
+        assert "Faux" not in jump.description, jump.description
+
         play.answer(app, work, work["Edit1"], with_z=False)
-        listener.wait_for(lambda said: "Juste ! Tu as 1 point. Mais dans le Z, le premier saut ne va pas." in said,
-                          "the right answer")
+        listener.wait_for(lambda said: "Juste ! Tu as 1 point." in said, "the right answer")
         assert play.next_exercise_or_end(app)
-        wait_until(lambda: gauge.queryValue().currentValue == 1, 5, "the score as the gauge's value")
-        assert gauge.description.startswith("Temps écoulé : "), gauge.description
+        wait_until(lambda: value_text(points) == "1 point sur 10", 5, "the score in points")
+        assert points.queryValue().currentValue == 1
         question = f"Combien pour aller de {app.box_text('Edit9')} à {app.box_text('Edit5')} ?"
         listener.wait_for(lambda said: question in said, "the next question")
 
-        # The clock runs out: the message, then the end panel with the outcome.
-        wait_until(lambda: app.open_dialog() is not None, 60, "the end of the game")
+        # The clock runs out: the alert carries the outcome, and so does the end
+        # panel's button that takes the focus.
+        outcome = "Fin de la partie : 1 point. Pas assez de points. Tu restes au niveau 1."
+
+        def alert():
+            times.append(clock.queryValue().currentValue)
+            return app.open_dialog()
+
+        box = wait_until(alert, 60, "the end of the game", interval=0.5)
+        assert box.description == outcome, box.description
+        ok = [n for n in pyatspi.findAllDescendants(box, lambda n: n.getRoleName() == "push button")]
+        assert ok and ok[0].description == outcome, [n.description for n in ok]
+        assert times == sorted(times) and times[-1] > times[0] and max(times) <= 100, times
         app.close_dialog()
         wait_focus(app, "Continuer", "end panel")
-        outcome = "Fin de la partie : 1 point. Pas assez de points. Tu restes au niveau 1."
         listener.wait_for(lambda said: outcome in said, "the end panel's outcome")
         assert outcome in listener.announcements(), listener.announcements()
+        assert app.find("Continuer", "push button").description.startswith(outcome)
+        # Once each, through the answer box that had the focus then.
+        for text in TIME_LEFT:
+            assert listener.announcements().count(text) == 1, (text, listener.announcements())
+            assert ("object:announcement", "Différence") in [(k, n) for k, n, _, t in listener.heard if t == text]
 
         app.click_button("Autre joueur")
         wait_focus(app, "Nom du joueur", "after Autre joueur")
+        # Under the entry panel nothing of the game area shows, nor is focused.
+        under = [n.name for n in app.nodes("label", showing_only=True) if n.name.startswith("Combien pour aller")]
+        assert not under, under
+        stray = [f"{n.getRoleName()} {n.name!r}" for n in app.nodes()
+                 if n.getState().contains(pyatspi.STATE_FOCUSED) and not n.getState().contains(pyatspi.STATE_SHOWING)]
+        assert not stray, f"focused but not showing: {stray}"
         app.capture("a11y-game-end")
+
+
+# --- Tab and the keys at the end ---------------------------------------------------
+
+def tab_round(app, presses=16):
+    """The names of the controls that Tab reaches, in order."""
+    reached = []
+    for _ in range(presses):
+        app.key("Tab")
+        time.sleep(0.08)
+        name = focused_name(app)
+        if name is not None:
+            reached.append(name)
+    return reached
+
+
+END_BUTTONS = {"Continuer", "Autre joueur", "Quitter"}
+GAME_BOXES = set(BOX_NAMES.values())
+
+
+@test
+def tab_never_reaches_a_covered_control_and_a_quick_enter_keeps_the_end():
+    with Zedix(name="a11y-tab", speed=40) as app:
+        app.ready()
+        entry = set(tab_round(app))
+        assert not entry & GAME_BOXES, f"entry screen: Tab reached {sorted(entry & GAME_BOXES)}"
+        assert {"Nom du nouveau joueur", "Inscrire"} <= entry, sorted(entry)
+        app.register("Lea")
+        app.choose("Lea")
+        app.click_button("Jouer")
+        wait_focus(app, "Commencer", "ready screen")
+        # The ready screen: the Z's boxes are in sight, "Commencer" among them.
+        ready = set(tab_round(app))
+        assert "Commencer" in ready and "Premier saut" in ready, sorted(ready)
+        app.click_button("Commencer")
+        wait_focus(app, "Différence", "game screen")
+        game = set(tab_round(app, 10))
+        assert {"Différence", "Première dizaine"} <= game, sorted(game)
+
+        # No point scored: the clock runs out with the pupil typing. Enter closes the
+        # message, a second Enter comes 0.2 s later: the end panel stays, with its outcome.
+        app.focus()
+        wait_until(lambda: app.open_dialog() is not None, 30, "the end of the game", interval=0.05)
+        app.key("Return")
+        time.sleep(0.2)
+        app.key("Return")
+        time.sleep(1.0)
+        assert app.is_showing("Continuer", "push button"), "the end panel went at once"
+        assert not app.is_showing("Commencer", "push button")
+        outcome = [n for n in app.label_texts(showing_only=True) if "niveau" in n]
+        assert outcome == ["Pas de point.\nTu restes au niveau 1."], outcome
+        app.capture("a11y-tab-end")
+
+        # Tab keeps to the end panel; the half-covered boxes take no key.
+        end = tab_round(app, 6)
+        assert set(end) == END_BUTTONS, end
+        before = {box: app.box_text(box) for box in ("Edit3", "Edit4")}
+        app.type_text("5")
+        assert {box: app.box_text(box) for box in before} == before
+        wait_focus(app, "Continuer", "back on Continuer")
+        # Now Enter acts; the game of no point was not recorded.
+        app.key("Return")
+        wait_until(lambda: app.is_showing("Commencer", "push button"), 5, "the ready screen after Enter")
+        pupil = app.workdir / "Eleves" / "TAVEX" / "Lea"
+        assert pupil.read_text(encoding="utf-8") == "Ton niveau :\n1\nTes résultats :\n", pupil.read_text()
 
 
 # --- the focus ring --------------------------------------------------------------
@@ -292,6 +435,17 @@ def the_high_contrast_look_reads_in_every_state_and_for_every_eye():
         band_open = [grey(open_.pixel(x, mid7)) for x in range(left7 + 2, left7 + 8)]
         assert band_wrong.count(0.0) >= 4 and band_open.count(0.0) <= 1, (band_wrong, band_open)
 
+        # The focus is told apart from a wrong box: the focused answer box's ring is
+        # dashes of ink and paper, a wrong box's border solid ink.
+        def transitions(image, name, inset):
+            left, top, w, h = EDIT_BOXES[name]
+            row = [grey(image.pixel(x, top + inset + MENU_HEIGHT)) for x in range(left + 4, left + w - 4)]
+            return sum(1 for a, b in zip(row, row[1:]) if a != b), set(row)
+        dashes, shades = transitions(wrong, "Edit1", 0)
+        assert dashes >= 6 and shades == {0.0, 1.0}, (dashes, shades)
+        solid, shades = transitions(wrong, "Edit6", 4)
+        assert solid == 0 and shades == {0.0}, (solid, shades)
+
         # A right answer: the answer box turns light on dark until the next exercise.
         play.fill(app, "Edit1", work["Edit1"])
         app.key("Return")
@@ -303,24 +457,70 @@ def the_high_contrast_look_reads_in_every_state_and_for_every_eye():
 
 # --- Orca, when it is installed ------------------------------------------------------
 
+ORCA_SPEECH = Path(__file__).resolve().parent / "orca_speech_to_file.py"
+
+
+def focus_other_window(app):
+    """Gives the input focus to the program's window that is not the main one."""
+    ids = run("xdotool", "search", "--onlyvisible", "--classname", "^zedix$", check=False).split()
+    others = [w for w in ids if w != app.window() and (window_geometry(w) or (0, 0, 0, 0))[2] > 50]
+    assert others, "no other window of the program"
+    run("xdotool", "windowfocus", "--sync", others[-1])
+
+
+class OrcaTranscript:
+    """Orca with a speech output of ours that writes each text it would say to a file
+    (no speech server); a test waits for the texts as they come. Orca's own output
+    goes to orca.log beside it."""
+
+    def __init__(self, folder):
+        self.path = folder / "said.txt"
+        prefs = folder / "prefs"
+        prefs.mkdir()
+        (prefs / "user-settings.conf").write_text(json.dumps({
+            "general": {"speechServerFactory": ORCA_SPEECH.stem, "speechFactoryModules": [ORCA_SPEECH.stem],
+                        "enableSpeech": True, "firstStart": False},
+            "profiles": {"default": {"profile": ["Default", "default"]}},
+            "pronunciations": {}, "keybindings": {}}))
+        env = dict(os.environ, HOME=str(folder), ZEDIX_ORCA_TRANSCRIPT=str(self.path),
+                   PYTHONPATH=os.pathsep.join(filter(None, [str(ORCA_SPEECH.parent), os.environ.get("PYTHONPATH")])))
+        self.log = open(folder / "orca.log", "wb")
+        self.process = subprocess.Popen(["/usr/bin/python3", str(ORCA_SPEECH), str(prefs)], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def lines(self):
+        return self.path.read_text(encoding="utf-8").splitlines() if self.path.exists() else []
+
+    def wait_for(self, predicate, what, timeout=30):
+        def heard():
+            if self.process.poll() is not None:
+                raise AssertionError(f"orca ended (status {self.process.returncode}) before {what}")
+            return any(predicate(line) for line in self.lines())
+        wait_until(heard, timeout, f"Orca to say {what}", interval=0.1)
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
 @test
-def orca_speaks_the_judgements():
-    """Orca with its speech written to its debug log, through the start of a game; the
-    transcript is kept as an artefact."""
+def orca_tells_a_whole_game():
+    """Orca through a whole game by keyboard: the question, the judgements, the time
+    left and the outcome. The transcript is kept as an artefact."""
     if not shutil.which("orca"):
         skip("orca is not installed")
-    home = tempfile.mkdtemp(prefix="zedix-orca-")
-    debug = ARTIFACTS / "a11y-orca-debug.log"
-    env = dict(os.environ, HOME=home)
-    orca = subprocess.Popen(["orca", f"--debug-file={debug}"], env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    transcript = []
+    folder = Path(tempfile.mkdtemp(prefix="zedix-orca-"))
+    orca = OrcaTranscript(folder)
     try:
-        time.sleep(4)  # Orca writes its log at exit: nothing tells when it listens
-        if orca.poll() is not None:
-            skip(f"orca ended at once (status {orca.returncode})")
+        # Orca says it is on ("Screen reader on.", in its language) once it listens;
+        # the first line is our output's own, written when Orca starts it.
+        orca.wait_for(lambda line: line != "[orca écoute]", "that it is on")
         with Zedix(name="a11y-orca", speed=SPEED) as app:
-            listener = Listener()  # to know when the program has spoken
             app.ready()
             app.register("Lea")
             app.choose("Lea")
@@ -329,23 +529,27 @@ def orca_speaks_the_judgements():
             app.key("Return")
             wait_focus(app, "Différence", "game screen")
             work = play.exercise(app)
+            question = f"Combien pour aller de {app.box_text('Edit9')} à {app.box_text('Edit5')} ?"
+            orca.wait_for(lambda line: question in line, "the question")
             play.answer(app, work, work["Edit1"] + 1, with_z=False)
-            listener.wait_for(lambda said: any(s.startswith("Faux.") for s in said), "the wrong answer")
+            orca.wait_for(lambda line: line.startswith("Faux."), "the wrong answer")
             play.answer(app, work, work["Edit1"], with_z=False)
-            listener.wait_for(lambda said: any(s.startswith("Juste !") for s in said), "the right answer")
-            time.sleep(2)  # for Orca to speak it
+            orca.wait_for(lambda line: line.startswith("Juste ! Tu as 1 point."), "the right answer")
+            orca.wait_for(lambda line: line.startswith("Il reste"), "the time left", timeout=60)
+            wait_until(lambda: app.open_dialog() is not None, 60, "the end of the game")
+            # The alert itself tells the outcome, before any key, once it has the focus
+            # (given here as a window manager would: there is none under Xvfb).
+            focus_other_window(app)
+            orca.wait_for(lambda line: "C'est fini pour cette fois." in line, "the alert")
+            orca.wait_for(lambda line: "Tu restes au niveau 1." in line, "the outcome with the alert")
+            app.close_dialog()
+            wait_focus(app, "Continuer", "end panel")
+            orca.wait_for(lambda line: line.startswith("Continuer"), "the end panel's button")
     finally:
-        orca.terminate()
-        try:
-            orca.wait(10)
-        except subprocess.TimeoutExpired:
-            orca.kill()
-        shutil.rmtree(home, ignore_errors=True)
-        if debug.exists():
-            transcript = re.findall(r"SPEECH OUTPUT: '(.*?)'", debug.read_text(errors="replace"))
-            (ARTIFACTS / "a11y-orca-transcript.txt").write_text("\n".join(transcript) + "\n")
-    for expected in ("Faux.", "Juste ! Tu as 1 point."):
-        assert any(line.startswith(expected) for line in transcript), f"Orca never said {expected!r}"
+        orca.stop()
+        (ARTIFACTS / "a11y-orca-transcript.txt").write_text("\n".join(orca.lines()) + "\n")
+        shutil.copy(folder / "orca.log", ARTIFACTS / "a11y-orca.log")
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import math
 import os
 import subprocess
 import sys
+import time
 
 from zedix_e2e import (ARTIFACTS, BINARY, Image, Zedix, extents, main, screenshot, test,
                        wait_until)
@@ -185,6 +186,23 @@ def figures(image, layout):
     return round(ink, 2), (edges[len(edges) // 2] if edges else 99)
 
 
+def ring_run(image, layout, place, colour):
+    """How many pixels of the ring's colour run in from the left edge of a control,
+    at mid-height: the focus ring's width there."""
+    left, top, width, height = layout.client(*place)
+    y, run = top + height // 2, 0
+    while run < width // 2 and image.pixel(left + run, y) == colour:
+        run += 1
+    return run
+
+
+def check_ring(image, layout, place, colour, base, label):
+    """The focus ring as wide as at the layout's size, times the scale."""
+    wanted = max(base, math.ceil(base * layout.scale - 1e-9))
+    run = ring_run(image, layout, place, colour)
+    assert run >= wanted, f"{label}: focus ring {run} px wide on {place}, not {wanted}"
+
+
 def play_a_game(app, layout, label):
     """Starts with Enter (the default button), answers one exercise in full by mouse and
     keyboard, lets the clock run out, reads the end panel, then goes back to the entry
@@ -192,6 +210,9 @@ def play_a_game(app, layout, label):
     app.focus()
     app.key("Return")
     wait_until(lambda: app.is_sensitive("Vérifier", "push button"), 5, "the first exercise")
+    # The answer box has the focus: a black ring on its white.
+    time.sleep(0.3)
+    check_ring(screenshot(), layout, (268, 493, 124, 71), (0, 0, 0), 2, label)
     work = exercise(app)
     for box in ("Edit3", "Edit6", "Edit4", "Edit7", "Edit8"):
         fill(app, box, work[box])
@@ -240,6 +261,8 @@ def one_screen(width, height, full, game, pupil):
         assert question, f"{label}: the question does not show"
         ready = screenshot()
         ready.save_png(ARTIFACTS / f"screens-{label}-ready.png")
+        # "Commencer" has the focus: a white ring on its blue.
+        check_ring(ready, layout, (223, 47, 214, 121), (255, 255, 255), 3, label)
         result = figures(ready, layout) + (layout.scale,)
         if game:
             play_a_game(app, layout, label)

@@ -4,7 +4,9 @@
 // colours and the option that asks for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -89,7 +91,7 @@ std::vector<std::string> gameArea(const std::string& question, bool underEndPane
                                "Edit7: Deuxième saut (text)", "Edit6: Premier saut (text)"});
   lines.insert(lines.end(), {"Edit3: Première dizaine (text)", "Edit5: Nombre d'arrivée (text)",
                              "Panel2: Vérification (panel)", "BitBtn5: Vérifier (push button)",
-                             "Panel1: Jauge (panel)", "gauge: Score (progress bar)"});
+                             "Panel1: Jauge (panel)", "gauge: Temps (progress bar)"});
   return lines;
 }
 
@@ -132,18 +134,105 @@ TEST_F(AccessibilityTest, EveryControlOfEveryScreenHasANameARoleAndTheFocusIsWhe
   EXPECT_EQ(form->activeControl(), form->ComboBox1);
 }
 
-TEST_F(AccessibilityTest, TheAnswerBoxIsLabelledByTheQuestionAndTheGaugeSaysScoreAndClock) {
+// Tab and the first focus: nothing a panel covers even in part, on any screen.
+TEST_F(AccessibilityTest, NoControlUnderAPanelEvenInPartTakesTheFocus) {
+  const std::vector<const char*> boxes = {"Edit1", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"};
+  auto underCover = [&] {
+    std::vector<std::string> names;
+    for (const char* name : boxes)
+      if (form->get<Control>(name).underCover()) names.push_back(name);
+    return names;
+  };
+  const std::vector<std::string> all(boxes.begin(), boxes.end());
+  EXPECT_EQ(underCover(), all);
+  ready();
+  EXPECT_TRUE(underCover().empty()) << "the ready screen leaves the Z in sight";
+  form->commence->click();
+  EXPECT_TRUE(underCover().empty());
+  runClockOut();
+  // The end panel lies over part of the start number, the tens and the arrival number.
+  EXPECT_EQ(underCover(), all);
+  EXPECT_FALSE(form->BitBtn2->underCover());
+  EXPECT_EQ(form->firstInTabOrder(form.get()), form->BitBtn2);
+}
+
+TEST_F(AccessibilityTest, TheAnswerBoxIsLabelledByTheQuestionAndTheGaugeSaysTimeAndPointsApart) {
   EXPECT_EQ(form->Edit1->accessible().labelledBy, "Label2");
   game();
-  EXPECT_EQ(form->gauge->accessible().value, 0);
+  const widgets::Accessible& gauge = form->gauge->accessible();
+  EXPECT_EQ(gauge.value, 0);
+  EXPECT_EQ(gauge.maximum, 100);
+  EXPECT_EQ(gauge.partText, "0 point sur 10");
   answerRight();
+  EXPECT_EQ(gauge.partText, "1 point sur 10");
   answerRight();
-  EXPECT_EQ(form->gauge->accessible().value, 2);
+  EXPECT_EQ(gauge.partValue, 2);
+  EXPECT_EQ(gauge.partText, "2 points sur 10");
+  EXPECT_EQ(gauge.value, 0);
   form->Timer2->tick();
   form->Timer2->tick();
   form->Timer2->tick();
-  EXPECT_EQ(form->gauge->accessible().description, "Temps écoulé : 3 sur 100.");
-  EXPECT_EQ(form->gauge->accessible().value, 2);
+  EXPECT_EQ(gauge.value, 3);
+  EXPECT_EQ(gauge.partValue, 2);
+}
+
+TEST_F(AccessibilityTest, HalfTheTimeAndTheLastTenthAreSaidOnceAGame) {
+  auto count = [this](const std::string& text) {
+    return std::count(form->announcements().begin(), form->announcements().end(), text);
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    game();
+    for (int tick = 1; tick <= 49; ++tick) form->Timer2->tick();
+    EXPECT_EQ(count("Il reste la moitié du temps."), round - 1);
+    form->Timer2->tick();
+    EXPECT_EQ(lastAnnouncement(), "Il reste la moitié du temps.");
+    for (int tick = 51; tick <= 90; ++tick) form->Timer2->tick();
+    EXPECT_EQ(lastAnnouncement(), "Il reste peu de temps.");
+    runClockOut();
+    EXPECT_EQ(count("Il reste la moitié du temps."), round);
+    EXPECT_EQ(count("Il reste peu de temps."), round);
+    form->BitBtn3->click();  // "Autre joueur"
+  }
+}
+
+TEST_F(AccessibilityTest, RegistrationIsSaidWhetherItWorksOrNot) {
+  struct Case {
+    std::string name, said;
+  };
+  const std::vector<Case> cases = {
+      {"Zoé", "Zoé est dans la liste des joueurs."},
+      {"Zoé", "Ce nom existe déjà."},
+      {"", "Écris d'abord ton nom dans la case."},
+      {" ", "Écris d'abord ton nom dans la case."},
+      {"Inscrire nouveau joueur ici.", "Écris d'abord ton nom dans la case."},
+      {"a/b", "Un nom ne peut pas contenir de barre oblique."},
+      {"a\tb", "Ce nom contient un caractère qui ne s'écrit pas."},
+      {std::string(241, 'z'), "Ce nom est trop long."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Edit2->setText(c.name);
+    form->Button5->click();
+    EXPECT_EQ(lastAnnouncement(), c.said);
+  }
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(AccessibilityTest, AWrongBoxIsSaidWrongOnlyUntilThePupilChangesIt) {
+  game();
+  fillZ();
+  form->Edit6->setText("99");
+  form->Edit1->setText(std::to_string(difference + 1));
+  form->BitBtn5->click();
+  EXPECT_EQ(form->Edit6->spokenDescription(), "Du nombre de départ à la première dizaine. Faux.");
+  EXPECT_EQ(form->Edit1->spokenDescription(),
+            "Ta réponse : combien pour aller du nombre de départ au nombre d'arrivée. Entrée pour vérifier. Faux.");
+  form->Edit6->setText("98");  // changed, still wrong: not judged until the next check
+  EXPECT_EQ(form->Edit6->spokenDescription(), "Du nombre de départ à la première dizaine.");
+  EXPECT_EQ(form->Edit6->mark(), widgets::Mark::Wrong) << "the colour stays until the next check";
+  form->BitBtn5->click();  // checked again: judged anew
+  EXPECT_EQ(form->Edit6->spokenDescription(), "Du nombre de départ à la première dizaine. Faux.");
 }
 
 TEST_F(AccessibilityTest, EachCheckSaysTheJudgementWhichJumpsDoNotFitAndTheScore) {
@@ -201,16 +290,32 @@ TEST_F(AccessibilityTest, TheNextQuestionTheLevelAndTheEndAreSaid) {
   EXPECT_EQ(lastAnnouncement(), "Combien pour aller de " + std::to_string(depart) + " à " +
                                     std::to_string(arrivee) + " ?");
   runClockOut();
-  EXPECT_EQ(lastAnnouncement(), "Fin de la partie : 10 points. Bravo ! Tu passes au niveau 5.");
+  const std::string outcome = "Fin de la partie : 10 points. Bravo ! Tu passes au niveau 5.";
+  // Said by the alert, which has the focus, and again on the end panel's button.
+  EXPECT_EQ(presenter.messages.back(), "C'est fini pour cette fois.");
+  EXPECT_EQ(presenter.spoken.back(), outcome);
+  EXPECT_EQ(lastAnnouncement(), outcome);
   EXPECT_EQ(form->activeControl(), form->BitBtn2);
+  EXPECT_EQ(form->BitBtn2->accessible().description, outcome + " Rejouer au niveau où tu es arrivé.");
 
-  // A game without a point is not recorded: only the points are said, not the old
-  // outcome that the panel still shows.
+  // A game without a point is not recorded, and the panel says so.
   form->BitBtn2->click();
   EXPECT_EQ(lastAnnouncement(), "Niveau 5. Appuie sur Commencer quand tu es prêt.");
   form->commence->click();
   runClockOut();
-  EXPECT_EQ(lastAnnouncement(), "Fin de la partie : 0 point.");
+  EXPECT_EQ(presenter.spoken.back(), "Fin de la partie. Pas de point. Tu restes au niveau 5.");
+  EXPECT_EQ(lastAnnouncement(), "Fin de la partie. Pas de point. Tu restes au niveau 5.");
+  EXPECT_EQ(form->Label4->caption(), "Pas de point.\rTu restes au niveau 5.");
+  EXPECT_EQ(form->Label4->left(), (form->Fini->width() - form->Label4->width()) / 2);
+}
+
+TEST_F(AccessibilityTest, AFirstGameOfNoPointSaysSoNotTheLabelsOwnText) {
+  game(2);
+  runClockOut();
+  EXPECT_EQ(form->Label4->caption(), "Pas de point.\rTu restes au niveau 2.");
+  std::ifstream file("Eleves/TAVEX/Léa");
+  const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "Ton niveau :\n2\nTes résultats :\n");
 }
 
 TEST_F(AccessibilityTest, AJudgedBoxSaysSoInItsDescriptionUntilTheNextExercise) {

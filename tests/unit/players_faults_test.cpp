@@ -249,6 +249,33 @@ TEST_F(FaultTest, FullDiskInAFolderClosedToNewFilesKeepsTheOldContent) {
   chmod(dataDirectory.c_str(), 0755);
 }
 
+// Written at last by "Autre joueur", the kept game shows at once on the entry
+// screen: the pupil reloaded, the new level and line, "Jouer" enabled.
+TEST_F(FaultTest, AGameKeptOnAFullDiskShowsInTheResultsOnceAutreJoueurWritesIt) {
+  SmallDisk disk("Eleves/TAVEX");
+  if (!disk.mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(disk.error())
+                 << "): the full-disk case needs root or CAP_SYS_ADMIN";
+  registerPupil("bob");
+  choose("bob");
+  form->BitBtn1->click();  // "Jouer"
+  form->commence->click();
+  score = 11;
+  disk.fill();
+  while (form->Timer2->enabled()) form->Timer2->tick();
+  ASSERT_EQ(presenter.errors.size(), 1u);
+  const std::string line = resultLine(todayResultDate(), 1, nmin, nmax, 11);
+
+  disk.makeRoom();
+  form->BitBtn3->click();  // "Autre joueur"
+  EXPECT_EQ(presenter.errors.size(), 1u) << lastError();
+  EXPECT_TRUE(form->Entree->visible());
+  EXPECT_EQ(form->ListBox1->items(), (std::vector<std::string>{"Ton niveau :", "2", "Tes résultats :", line}));
+  EXPECT_EQ(form->ComboBox1->text(), "bob");
+  EXPECT_TRUE(form->BitBtn1->enabled());
+  EXPECT_EQ(niveau, 2);
+}
+
 // A game whose save failed on a full disk: after the error report, each button of
 // the end panel does what it says (never holding the pupil there), and the game,
 // kept, is recorded at the next save point once there is room.

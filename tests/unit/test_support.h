@@ -23,12 +23,17 @@ namespace testing_support {
 class RecordingPresenter : public widgets::Presenter {
  public:
   std::vector<std::string> messages;
+  std::vector<std::string> spoken;  // what an alert told a screen reader besides its text
   std::vector<std::string> errors;
   std::function<void(const std::string&)> whileMessageOpen;
 
   void showMessage(const std::string& text) override {
     messages.push_back(text);
     if (whileMessageOpen) whileMessageOpen(text);
+  }
+  void showAlert(const std::string& text, const std::string& said) override {
+    spoken.push_back(said);
+    showMessage(text);
   }
   bool showErrorReport(const std::string& text) override {
     errors.push_back(text);
