@@ -116,9 +116,12 @@ void TForm1::KeypadKeyClick(Component& Sender) {
 void TForm1::LetterKeyClick(Component& Sender) {
   const std::string& caption = static_cast<Button&>(Sender).caption();
   if (caption == "Inscrire") {
+    const std::string name = Edit2->text();
+    const bool existed = name.empty() || playerFileExists(dossier, name);
     Button5->click();
-    // Registered: the pupil now picks the name in the list.
-    if (playerFileExists(dossier, Edit2->text())) showLetters(false);
+    // Registered: the pupil now picks the name in the list. A refused name stays
+    // on the keys, to be mended.
+    if (!existed && playerFileExists(dossier, name)) showLetters(false);
     return;
   }
   Edit2->typeCharacter(caption == "Effacer" ? "\b" : letterTyped(caption, Edit2->text()));
