@@ -5,9 +5,10 @@ the input reaching the X server to the next frame that shows it in the answer bo
 `zedix --tactile` on a 1280x800 screen, a game started, the answer box tapped. Each
 round types a "5" and takes it away again, once with the keyboard (XTEST key press
 and release of 5, then BackSpace) and once with the keypad (XTEST click on the key
-"5", then on "Effacer"), in alternation, and times each "5" from the moment the
-fake input is sent (a click's release, which is when a button acts; a key's press)
-to the first change of the answer box's pixels, read straight from the X server.
+"5", then on "Effacer"), in alternation, and times each "5" from just before the
+fake input that acts is sent (a click's release, which is when a button acts; a
+key's press) to the first change of the answer box's pixels, read straight from the
+X server.
 Prints the medians and the paired ratio (median over rounds of tap / press).
 
     /usr/bin/python3 bench/keypad_latency.py [--build build] [--runs 200]
@@ -67,13 +68,18 @@ class Driver:
         self.xtest.fake_input(self.display, self.X.MotionNotify, x=x, y=y)
         self.display.sync()
 
-    def click(self, point):
-        """Moves there, presses; returns once the release is sent."""
+    def press_button(self, point):
         self.move(point)
         self.xtest.fake_input(self.display, self.X.ButtonPress, 1)
         self.display.sync()
+
+    def release_button(self):
         self.xtest.fake_input(self.display, self.X.ButtonRelease, 1)
         self.display.sync()
+
+    def click(self, point):
+        self.press_button(point)
+        self.release_button()
 
     def key(self, name):
         self.xtest.fake_input(self.display, self.X.KeyPress, self.keycode[name])
@@ -85,10 +91,17 @@ class Driver:
         x, y, w, h = self.box
         return self.root.get_image(x, y, w, h, self.X.ZPixmap, 0xFFFFFFFF).data
 
-    def time_change(self, act, timeout=5):
+    def time_change(self, act, prepare=None, timeout=5):
+        """From just before `act` sends its input to the first changed pixel of the box;
+        `prepare` runs before, untimed (a click's press: a button acts on its release)."""
         before = self.box_pixels()
-        act()
+        if prepare:
+            prepare()
+        # Both inputs find the program idle, the pressed key drawn: a finger rests on a
+        # key longer than that, and a program woken from idle pays the same for both.
+        time.sleep(0.02)
         started = time.perf_counter()
+        act()
         while self.box_pixels() == before:
             if time.perf_counter() - started > timeout:
                 raise RuntimeError("the answer box did not change")
@@ -137,7 +150,7 @@ def main():
             d.time_change(lambda: d.key("BackSpace"))
             by_key = d.time_change(lambda: d.key("5"))
             d.time_change(lambda: d.click(KEY_ERASE))
-            by_tap = d.time_change(lambda: d.click(KEY_5))
+            by_tap = d.time_change(d.release_button, prepare=lambda: d.press_button(KEY_5))
             if round_ >= args.warmup:
                 pressed.append(by_key)
                 tapped.append(by_tap)
