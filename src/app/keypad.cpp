@@ -60,7 +60,7 @@ std::vector<ControlDescription> keypadDescription(TForm1& window) {
 
   controls.push_back({.name = "Keypad", .kind = Kind::Panel, .parent = "", .left = columnLeft, .top = panelTop,
                       .width = panelWidth, .height = panelHeight, .color = keyboardColour,
-                      .options = BevelRaised, .tabOrder = 13, .accessible = {.name = "Pavé numérique"}});
+                      .options = Hidden | BevelRaised, .tabOrder = 13, .accessible = {.name = "Pavé numérique"}});
   const Notify digit = handler(window, &TForm1::KeypadKeyClick);
   for (int n = 0; n <= 9; ++n) {
     const int place = n == 0 ? 9 : n - 1;  // 1 2 3 / 4 5 6 / 7 8 9 / 0
@@ -135,13 +135,11 @@ void TForm1::Edit2Click(Component& Sender) {
   showLetters(true);
 }
 
+// The entry screen has the letters once the name box is tapped, and no digits: no
+// box of it takes them (and the window shows sooner without their keys). The game's
+// screens have the digits.
 void TForm1::showLetters(bool shown) {
   if (!Letters) return;
-  if (shown) {
-    Keypad->hide();
-    Letters->show();
-  } else {
-    Letters->hide();
-    Keypad->show();
-  }
+  Letters->setVisible(shown && screen() == Screen::Entry);
+  Keypad->setVisible(screen() != Screen::Entry);
 }

@@ -101,7 +101,7 @@ def register_zoe(tapper, smallest):
     tapper.picture("name")
     tapper.tap(tapper.keys["Inscrire"])
     wait_until(lambda: (app.workdir / "Eleves" / "TAVEX" / ZOE).exists(), 5, f"the file of {ZOE}")
-    tapper.wait_keys(DIGITS)  # the digits are back
+    wait_until(lambda: not tapper.showing_buttons(["Z"]), 5, "the letters to go")
 
 
 def choose_zoe(tapper):
@@ -171,13 +171,14 @@ def scenario(width, height, option, smallest, label):
         app.wait_painted(timeout=40)
         tapper = Tapper(app, label)
         tapper.picture("entry")
-        check_key_sizes(tapper, DIGITS, smallest)
+        assert not tapper.showing_buttons(DIGITS), f"{label}: digits on the entry screen"
         register_zoe(tapper, smallest)
         choose_zoe(tapper)
         tapper.tap(app.find("Jouer", "push button"))
         commencer = wait_until(lambda: app.is_showing("Commencer", "push button") and
                                app.find("Commencer", "push button"), 5, "the ready screen")
         tapper.picture("ready")
+        check_key_sizes(tapper, DIGITS, smallest)
         tapper.tap(commencer)
         wait_until(lambda: app.is_sensitive("Vérifier", "push button"), 5, "the first exercise")
         right, wrong = play(tapper)

@@ -110,22 +110,23 @@ TEST_F(KeypadTest, EachKeyTypesThroughTheKeyPressHandlerOfTheFocusedBox) {
 }
 
 TEST_F(KeypadTest, KeysDoNothingWhileNoBoxOfTheGameCanTakeThem) {
-  // The entry screen: the pupil list has the focus, the name box is a box but not
-  // one for digits.
-  form->ComboBox1->setFocus();
-  press("5");
-  form->Edit2->setFocus();
+  // The entry screen has no box for digits: no digits either.
+  EXPECT_FALSE(form->Keypad->visible());
+
+  // The focus on "Vérifier", not on a box.
+  startGame();
+  form->Edit1->setText("12");
+  form->BitBtn5->setFocus();
+  ASSERT_EQ(form->activeControl(), form->BitBtn5);
   press("5");
   press("Effacer");
-  EXPECT_EQ(form->Edit2->text(), "Inscrire nouveau joueur ici.");
-  EXPECT_EQ(form->ComboBox1->text(), "Qui joue ?");
+  EXPECT_EQ(form->Edit1->text(), "12");
 
   // The game over: the answer box is disabled.
-  startGame();
   form->Edit1->tap();
   while (form->Timer2->enabled()) form->Timer2->tick();
   press("5");
-  EXPECT_EQ(form->Edit1->text(), "0");
+  EXPECT_EQ(form->Edit1->text(), "12");
 }
 
 TEST(LetterTest, CapitalAtTheStartOfEachWordSmallLettersInside) {
@@ -141,7 +142,7 @@ TEST(LetterTest, CapitalAtTheStartOfEachWordSmallLettersInside) {
 }
 
 TEST_F(KeypadTest, ANewPupilRegisteredWithTheLetterKeys) {
-  EXPECT_TRUE(form->Keypad->visible());
+  EXPECT_FALSE(form->Keypad->visible());
   EXPECT_FALSE(form->Letters->visible());
 
   form->Edit2->tap();  // the first tap empties the box, as a double click
@@ -162,7 +163,6 @@ TEST_F(KeypadTest, ANewPupilRegisteredWithTheLetterKeys) {
   const auto& names = form->ComboBox1->items();
   EXPECT_NE(std::find(names.begin(), names.end(), "Zoé"), names.end());
   EXPECT_FALSE(form->Letters->visible());
-  EXPECT_TRUE(form->Keypad->visible());
 }
 
 TEST_F(KeypadTest, TheGameScreensShowTheDigits) {
@@ -171,6 +171,9 @@ TEST_F(KeypadTest, TheGameScreensShowTheDigits) {
   startGame();
   EXPECT_FALSE(form->Letters->visible());
   EXPECT_TRUE(form->Keypad->visible());
+  form->MenuItem6Click(*form);  // "Changer de joueur": the entry screen again
+  EXPECT_FALSE(form->Keypad->visible());
+  EXPECT_FALSE(form->Letters->visible());
 }
 
 }  // namespace
