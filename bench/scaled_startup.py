@@ -32,6 +32,7 @@ from startup import peak_memory_kib, wait_for  # noqa: E402
 REPO = Path(__file__).resolve().parents[1]
 SCREEN = (3840, 2160)
 FORM = (779, 668)
+KEYPAD_WIDTH = 300  # the keypad's column on the form's right, with --plein-ecran
 MENU = 25
 # Spots in form coordinates, as bench/startup.py places them.
 SPOTS = [(2, MENU + 2), (8 + 200, MENU + 8 + 60), (8 + 354 + 200, MENU + 8 + 18 + 300), (8 + 3 + 60, MENU + 8 + 4 + 60)]
@@ -129,8 +130,10 @@ def main():
             os.environ["DISPLAY"] = ":" + pipe.readline().strip()
     try:
         binary = str(Path(args.build).resolve() / "zedix")
-        scale = min(SCREEN[0] / FORM[0], SCREEN[1] / FORM[1])
-        size = (lround(FORM[0] * scale), lround(FORM[1] * scale))
+        # On the board the form and its keypad are grown and centred together.
+        board = (FORM[0] + KEYPAD_WIDTH, FORM[1])
+        scale = min(SCREEN[0] / board[0], SCREEN[1] / board[1])
+        size = (lround(board[0] * scale), lround(board[1] * scale))
         plain = Program("zedix", [binary], FORM, ((SCREEN[0] - FORM[0]) // 2, (SCREEN[1] - FORM[1]) // 2), 1.0)
         full = Program("zedix --plein-ecran", [binary, "--plein-ecran"], SCREEN,
                        ((SCREEN[0] - size[0]) // 2, (SCREEN[1] - size[1]) // 2), scale)

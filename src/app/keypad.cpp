@@ -60,7 +60,7 @@ std::vector<ControlDescription> keypadDescription(TForm1& window) {
 
   controls.push_back({.name = "Keypad", .kind = Kind::Panel, .parent = "", .left = columnLeft, .top = panelTop,
                       .width = panelWidth, .height = panelHeight, .color = keyboardColour,
-                      .options = BevelRaised, .tabOrder = 13, .accessible = {.name = "Pavé numérique"}});
+                      .options = Hidden | BevelRaised, .tabOrder = 13, .accessible = {.name = "Pavé numérique"}});
   const Notify digit = handler(window, &TForm1::KeypadKeyClick);
   for (int n = 0; n <= 9; ++n) {
     const int place = n == 0 ? 9 : n - 1;  // 1 2 3 / 4 5 6 / 7 8 9 / 0
@@ -116,9 +116,12 @@ void TForm1::KeypadKeyClick(Component& Sender) {
 void TForm1::LetterKeyClick(Component& Sender) {
   const std::string& caption = static_cast<Button&>(Sender).caption();
   if (caption == "Inscrire") {
+    const std::string name = Edit2->text();
+    const bool existed = name.empty() || playerFileExists(dossier, name);
     Button5->click();
-    // Registered: the pupil now picks the name in the list.
-    if (playerFileExists(dossier, Edit2->text())) showLetters(false);
+    // Registered: the pupil now picks the name in the list. A refused name stays
+    // on the keys, to be mended.
+    if (!existed && playerFileExists(dossier, name)) showLetters(false);
     return;
   }
   Edit2->typeCharacter(caption == "Effacer" ? "\b" : letterTyped(caption, Edit2->text()));
@@ -132,13 +135,11 @@ void TForm1::Edit2Click(Component& Sender) {
   showLetters(true);
 }
 
+// The entry screen has the letters once the name box is tapped, and no digits: no
+// box of it takes them (and the window shows sooner without their keys). The game's
+// screens have the digits.
 void TForm1::showLetters(bool shown) {
   if (!Letters) return;
-  if (shown) {
-    Keypad->hide();
-    Letters->show();
-  } else {
-    Letters->hide();
-    Keypad->show();
-  }
+  Letters->setVisible(shown && screen() == Screen::Entry);
+  Keypad->setVisible(screen() != Screen::Entry);
 }

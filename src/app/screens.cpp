@@ -11,7 +11,7 @@
 void TForm1::showScreen(Screen screen) {
   screen_ = screen;
   // The letters serve the entry panel only; the game's screens have the digits.
-  if (screen != Screen::Entry) showLetters(false);
+  showLetters(screen == Screen::Entry && Letters && Letters->visible());
   switch (screen) {
     case Screen::Entry:
       Fini->hide();

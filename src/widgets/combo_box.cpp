@@ -4,8 +4,12 @@
 
 #include <algorithm>
 
+#include <cmath>
+
+#include "widgets/application.h"
 #include "widgets/dispatch.h"
 #include "widgets/gtk_util.h"
+#include "widgets/scale.h"
 #include "rules/utf8.h"
 
 namespace widgets {
@@ -200,6 +204,19 @@ GtkWidget* ComboBox::focusWidget() const { return peer_ ? entryOf(peer_) : nullp
 
 void ComboBox::applyColor() {}
 
-void ComboBox::applyFont() { applyEntryFont(entryOf(peer_), font()); }
+void ComboBox::applyFont() {
+  applyEntryFont(entryOf(peer_), font());
+  // Played by touch, the names of the pop-up list are a finger's targets: rows 48
+  // pixels high at the form's own size, in the box's own font.
+  if (!Application::instance().touch()) return;
+  const FontDescription description(font(), formScale());
+  const int row = static_cast<int>(std::lround(48 * formScale()));
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(peer_));
+  for (GList* c = cells; c; c = c->next) {
+    gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(c->data), -1, row);
+    g_object_set(c->data, "font-desc", description.get(), nullptr);
+  }
+  g_list_free(cells);
+}
 
 }  // namespace widgets

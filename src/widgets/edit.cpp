@@ -123,9 +123,29 @@ void Edit::applyKey(char key, const std::string& inserted) {
     if (maxLength_ > 0 && utf8Length(edited) >= static_cast<std::size_t>(maxLength_)) return;
     edited += inserted;
   }
-  changeText(edited);
-  // The next key goes after the text, whatever was selected.
-  if (peer_) gtk_editable_set_position(GTK_EDITABLE(peer_), -1);
+  selectedAll_ = false;
+  if (peer_) {
+    // The peer is edited as a key edits it, at the end of its text, rather than given
+    // its whole text again: a tapped key costs what a pressed one does.
+    GtkEditable* editable = GTK_EDITABLE(peer_);
+    g_signal_handler_block(peer_, changedSignal_);
+    const gint length = static_cast<gint>(utf8Length(text_));
+    if (edited == text_) {
+    } else if (replace) {
+      gtk_entry_set_text(GTK_ENTRY(peer_), edited.c_str());
+    } else if (key == '\b') {
+      gtk_editable_delete_text(editable, length - 1, length);
+    } else {
+      gint at = length;
+      gtk_editable_insert_text(editable, inserted.c_str(), static_cast<gint>(inserted.size()), &at);
+    }
+    // The next key goes after the text, whatever was selected.
+    gtk_editable_set_position(editable, -1);
+    g_signal_handler_unblock(peer_, changedSignal_);
+  }
+  if (edited == text_) return;
+  text_ = edited;
+  if (onChange) dispatch([this] { onChange(*this); });
 }
 
 bool Edit::allSelected() const {

@@ -14,11 +14,12 @@ import subprocess
 import sys
 import time
 
-from zedix_e2e import (ARTIFACTS, BINARY, Image, Zedix, extents, main, screenshot, test,
+from zedix_e2e import (ARTIFACTS, BINARY, Image, Screen, Zedix, extents, main, screenshot, test,
                        wait_until)
 from zedix_play import exercise, fill
 
 FORM = (779, 668)
+KEYPAD_WIDTH = 300  # the keypad's column, on the form's right with --plein-ecran
 MENU_HEIGHT = 25
 BACKGROUND = (249, 174, 255)  # the window's own colour, which the margins take
 SPEED = 30  # a level-1 game lasts 10 s
@@ -32,45 +33,18 @@ def lround(value):
     return int(math.floor(value + 0.5))
 
 
-class Screen:
-    """An X server of one size, started as a context (in the child, only its size)."""
-
-    def __init__(self, width, height):
-        self.width, self.height = width, height
-        self.proc = None
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.width}x{self.height}x24",
-             "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.saved = os.environ.get("DISPLAY")
-        os.environ["DISPLAY"] = f":{number}"
-        return self
-
-    def __exit__(self, *exc):
-        if self.saved is not None:
-            os.environ["DISPLAY"] = self.saved
-        self.proc.terminate()
-        self.proc.wait(5)
-
-
 class Layout:
     """Where the form lies on the screen and at what scale, worked out as the window
     is meant to be placed: the layout's own where it fits, shrunk inside the screen
-    where it does not, the largest fitting factor centred with --plein-ecran."""
+    where it does not, the largest fitting factor centred with --plein-ecran, the form
+    and the keypad beside it together."""
 
     def __init__(self, screen, full):
         w, h = screen.width, screen.height
         fits = FORM[0] <= w and FORM[1] <= h
-        self.scale = 1.0 if fits and not full else min(w / FORM[0], h / FORM[1])
-        self.size = (self.px(FORM[0]), self.px(FORM[1]))
+        form_width = FORM[0] + (KEYPAD_WIDTH if full else 0)
+        self.scale = 1.0 if fits and not full else min(w / form_width, h / FORM[1])
+        self.size = (self.px(form_width), self.px(FORM[1]))
         if full:
             self.window = (0, 0, w, h)
             self.form = ((w - self.size[0]) // 2, (h - self.size[1]) // 2)
@@ -298,8 +272,8 @@ for size in SIZES:
 
 @test
 def the_form_at_twice_its_size_draws_its_figures_at_twice_their_height():
-    # 1558 x 1336 is the form's size twice over: the full screen scales by 2 exactly.
-    height, blur, scale = in_own_session(2 * FORM[0], 2 * FORM[1], True, pupil="Tom")
+    # The form's size with its keypad twice over: the full screen scales by 2 exactly.
+    height, blur, scale = in_own_session(2 * (FORM[0] + KEYPAD_WIDTH), 2 * FORM[1], True, pupil="Tom")
     assert scale == 2.0
     one, one_blur, _ = measured["1366x768"]
     assert one > 15, f"figures of {one} px at 1x"

@@ -146,6 +146,39 @@ def screenshot():
                                          capture_output=True, check=True).stdout)
 
 
+# --- X servers of a given size ---------------------------------------------
+
+
+class Screen:
+    """An X server of one size, started as a context (in the child, only its size)."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.proc = None
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.width}x{self.height}x24",
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.saved = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = f":{number}"
+        return self
+
+    def __exit__(self, *exc):
+        if self.saved is not None:
+            os.environ["DISPLAY"] = self.saved
+        self.proc.terminate()
+        self.proc.wait(5)
+
+
+
 # --- the program -------------------------------------------------------------
 
 

@@ -84,10 +84,12 @@ def launcher(args):
     parser = configparser.ConfigParser(interpolation=None, strict=True)
     parser.optionxform = str
     parser.read(path, encoding="utf-8")
-    expect(entry.get("Actions") == "tableau;", f"Actions={entry.get('Actions')!r}")
-    action = parser["Desktop Action tableau"] if parser.has_section("Desktop Action tableau") else {}
-    expect(action.get("Name") == "Au tableau (plein écran)" and action.get("Exec") == "zedix --plein-ecran",
-           f"the action tableau: {dict(action)}")
+    expect(entry.get("Actions") == "tableau;tablette;", f"Actions={entry.get('Actions')!r}")
+    for key, name, command in [("tableau", "Au tableau (plein écran)", "zedix --plein-ecran"),
+                               ("tablette", "Sur tablette (clavier à l'écran)", "zedix --tactile")]:
+        group = f"Desktop Action {key}"
+        action = parser[group] if parser.has_section(group) else {}
+        expect(action.get("Name") == name and action.get("Exec") == command, f"the action {key}: {dict(action)}")
     # The teacher's entry opens the class's report in the browser.
     path = args.source / "data" / f"{args.app_id}.bilan.desktop"
     validate_desktop_entry(path)
