@@ -346,7 +346,8 @@ std::string tableRow(const PupilReport& pupil, const FollowUp& followUp) {
   const Row cells = pupilRow(pupil, followUp, DateStyle::French);
   std::string row = followUp.any() && !followUp.has(Concern::FileProblem) ? "<tr class=\"suivi\">" : "<tr>";
   std::string name = htmlEscape(cells[kName]);
-  if (!cells[kRemarks].empty()) name += "<span class=\"remarque\">" + htmlEscape(cells[kRemarks]) + "</span>";
+  if (!cells[kRemarks].empty())
+    name += "<span class=\"remarque\">" + frenchSpacing(htmlEscape(cells[kRemarks])) + "</span>";
   row += cell(name, false, htmlEscape(displayable(pupil.name, true)));
   row += levelCell(pupil.level);
   row += cell(cells[kGames], true);
@@ -355,7 +356,7 @@ std::string tableRow(const PupilReport& pupil, const FollowUp& followUp) {
   row += cell(cells[kBest], true);
   row += cell(cells[kGained], true);
   row += "<td class=\"suivre\">" + htmlEscape(cells[kFollowUp]) + "</td>";
-  return frenchSpacing(row, true) + "</tr>\n";
+  return row + "</tr>\n";
 }
 
 std::string followUpBlock(const FollowUpList& list, const FollowUpRules& rules) {
