@@ -267,6 +267,7 @@ const char* kStyle = R"(
   td.suivre { white-space: nowrap; font-size: .95em; }
   tbody tr.suivi td { background: #fff3cd; }
   tfoot td { font-weight: bold; background: #f4f4f4; white-space: nowrap; }
+  tfoot td:last-child { white-space: normal; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
   td .remarque { display: block; color: #a00; font-size: .9em; }
