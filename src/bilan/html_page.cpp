@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "bilan/french.h"
 #include "bilan/report_table.h"
@@ -209,17 +210,22 @@ std::string pupilChartSvg(const PupilReport& pupil) {
   // The bar that passes a level; its label is in the legend, never over the bars.
   svg += line(left, yOf(passingScore), right, yOf(passingScore),
               "stroke=\"#222\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  // A few dates along the axis: the first, the last and three between.
-  constexpr std::size_t kDates = 5;
-  std::vector<std::size_t> dated;
-  for (std::size_t k = 0; k < kDates; ++k) {
-    const std::size_t i = bars.size() == 1 ? 0 : k * (bars.size() - 1) / (kDates - 1);
-    if (dated.empty() || dated.back() != i) dated.push_back(i);
+  // A few dates along the axis: the first, the last and up to three between, far
+  // enough apart that none overlaps the next (a date is about 60 units wide).
+  constexpr double kDateWidth = 60, kDateGap = 80;
+  const std::size_t last = bars.size() - 1;
+  const std::size_t apart = std::max<std::size_t>({1, static_cast<std::size_t>(std::ceil(kDateGap / slot)), last / 4});
+  std::vector<std::size_t> dated{0};
+  for (std::size_t i = apart; i + apart <= last; i += apart) dated.push_back(i);
+  if (last > 0) {
+    if (static_cast<double>(last - dated.back()) * slot < kDateGap) dated.pop_back();
+    if (dated.empty() || static_cast<double>(last - dated.back()) * slot >= kDateGap) dated.push_back(last);
   }
   for (const std::size_t i : dated) {
     const double centre = left + (static_cast<double>(i) + 0.5) * slot;
     svg += line(centre, bottom, centre, bottom + 4, "stroke=\"#333\"");
-    svg += text(centre, bottom + 16, frenchDate(bars[i].date), "middle");
+    svg += text(std::clamp(centre, left + kDateWidth / 2, right - kDateWidth / 2), bottom + 16,
+                frenchDate(bars[i].date), "middle");
   }
   // Legend: every colour drawn, in level order, the grey of other levels last. Up
   // to the table's levels and that grey, they fit one line; below it, the dashed

@@ -318,8 +318,8 @@ TEST(Charts, AGameWithoutAPointIsAMarkAndTheLabelsKeepOffTheBars) {
   const std::string svg = pupilChartSvg(pupil);
   // The 0-point game: a mark of its own, with its title.
   EXPECT_TRUE(std::regex_search(svg, std::regex("height=\"4\"[^>]*stroke=\"#222\"[^>]*><title>05/03/2024")));
-  // Five dates along the axis.
-  for (const char* date : {">01/03/2024<", ">05/03/2024<", ">10/03/2024<", ">15/03/2024<", ">20/03/2024<"})
+  // Five dates along the axis, the first and the last among them.
+  for (const char* date : {">01/03/2024<", ">05/03/2024<", ">09/03/2024<", ">13/03/2024<", ">20/03/2024<"})
     EXPECT_NE(svg.find(date), std::string::npos) << date;
   // The passing line's label and the level numbers are explained under the chart,
   // below the axis (y 170), never over the bars.
