@@ -9,9 +9,13 @@ at each scale: memory should stay flat and time grow in proportion.
 
     /usr/bin/python3 bench/bilan_bench.py [--pupils 1000] [--games 1000] [--runs 10]
                                           [--scales 1,10] [--before OLD-BINARY]
+                                          [--records GAMES]
 
 --scales 1,10,100 adds the 100x class (100,000 pupils x 1,000 games is 5.3 GB of
 files). --before times an earlier zedix-bilan against this one, paired the same way.
+--records GAMES gives every pupil of the 1x class a record of answers for its last
+GAMES games (10 checks a game, the first jump often wrong) and times the report
+with it against the same pupils' files without, paired, with the peak memory of each.
 """
 
 import argparse
@@ -70,6 +74,53 @@ def make_classes(root, pupils, games, scales):
     return folders
 
 
+def record_file(rng, games, checks_per_game=10):
+    """A pupil's record of answers as zedix writes it: one tab-separated line per
+    check, the last `games` games of the past year and a half."""
+    lines = []
+    day = datetime.date.today() - datetime.timedelta(days=games)
+    for g in range(games):
+        game = f"{rng.getrandbits(128):032x}"
+        for c in range(checks_per_game):
+            start = rng.randint(20, 99)
+            arrival = rng.randint(start + 11, 199)
+            ten1, ten2 = (start // 10 + 1) * 10, arrival // 10 * 10
+            wrong = "".join("1" if rng.random() < p else "0" for p in (0.3, 0.1, 0.1, 0.05))
+            lines.append("\t".join(["R1", game, f"{day.isoformat()}T10:{c // 60:02d}:{c % 60:02d}", "4", str(start),
+                                    str(arrival), str(ten1), str(ten2), str(ten1 - start), str(ten2 - ten1),
+                                    str(arrival - ten2), str(arrival - start), wrong]) + "\n")
+        day += datetime.timedelta(days=1)
+    return "".join(lines)
+
+
+def records_comparison(folder, root, games, runs):
+    """The same pupils with and without a record of answers: a second class folder
+    whose pupils' files are hard links to the first's, the records in its .zedix/."""
+    with_records = root / "records" / "Eleves" / "TAVEX"
+    answers = with_records / ".zedix" / "reponses"
+    answers.mkdir(parents=True)
+    rng = random.Random(games)
+    names = sorted(f.name for f in folder.iterdir() if f.is_file())
+    for name in names:
+        os.link(folder / name, with_records / name)
+        (answers / name).write_text(record_file(rng, games), encoding="utf-8")
+    size = sum(f.stat().st_size for f in answers.iterdir())
+    print(f"with a record of the last {games} games (10 checks each) for each of {len(names)} pupils, "
+          f"{size / 1e6:.1f} MB of records, against without; {runs} alternating runs each:")
+    plain, recorded = folder.parent.parent, with_records.parent.parent
+    for label, extra in (("table", []), ("--html", ["--html", str(root / "b.html")]),
+                         ("--csv-eleves", ["--csv-eleves", str(root / "e.csv")])):
+        # Each command runs from its own class: with the records, then without.
+        first = ["sh", "-c", 'cd "$0" && exec "$@"', str(recorded), str(BILAN), *extra]
+        second = ["sh", "-c", 'cd "$0" && exec "$@"', str(plain), str(BILAN), *extra]
+        a, b, ratio, low, high = paired(first, second, root, runs)
+        kib_with, _ = peak_kib([str(BILAN), *extra], recorded)
+        kib_without, _ = peak_kib([str(BILAN), *extra], plain)
+        print(f"  {label:12} with {a * 1000:8.1f} ms  without {b * 1000:8.1f} ms  ratio {ratio:.2f} "
+              f"({low:.2f}-{high:.2f});  peak {kib_with / 1024:5.1f} MiB against {kib_without / 1024:5.1f} MiB",
+              flush=True)
+
+
 def timed(command, cwd):
     start = time.perf_counter()
     subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
@@ -115,6 +166,8 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--scales", default="1,10")
     parser.add_argument("--before", help="an earlier zedix-bilan to time against this one")
+    parser.add_argument("--records", type=int, default=0,
+                        help="also time the report with a record of answers of this many games a pupil")
     args = parser.parse_args()
     scales = sorted({int(s) for s in args.scales.split(",")} | {1})
     os.environ["LC_ALL"] = "fr_FR.UTF-8"
@@ -146,6 +199,9 @@ def main():
                 a, b, ratio, low, high = paired(bilan + extra, [args.before, *extra], cwd, args.runs)
                 print(f"  against the earlier build, {label:7} {a * 1000:8.1f} ms vs {b * 1000:8.1f} ms   "
                       f"ratio {ratio:.2f} ({low:.2f}-{high:.2f})", flush=True)
+
+        if args.records:
+            records_comparison(folder, root, args.records, args.runs)
 
         print("peak memory (maximum resident set) and time, one run each:")
         for scale in scales:

@@ -11,7 +11,7 @@ function flush() {
   printf "%s\t%s\t%d\t%s\t%s\t%s\t%d\n", name, level, games, lastdate, n ? sprintf("%.1f", sum / n) : "", games ? best : "", won
 }
 FNR == 1 { flush(); name = FILENAME; sub(/.*\//, "", name); level = ""; games = 0; lastdate = ""; best = 0; won = 0; split("", passed); next }
-FNR == 2 { level = $0; next }
+FNR == 2 { level = ($0 == "9") ? "fini" : $0; next }  # past the last level: "fini", as the report says
 /^[0-9]+-[0-9]+-[0-9][0-9] -> Niveau -?[0-9]+\. Nombres -?[0-9]+ à -?[0-9]+ : [0-9]+ point\(s\)\.$/ {
   split($1, d, "-")
   points = $(NF - 1)

@@ -108,7 +108,7 @@ std::string concernReason(Concern concern, const FollowUp& f, const PupilReport&
 
 std::string concernLabels(const FollowUp& f) {
   // Words that need no agreement: a pupil's gender is nowhere in the files.
-  static const char* labels[kConcerns] = {"sans partie récente", "en difficulté", "bloqué·e", "niveau réussi",
+  static const char* labels[kConcerns] = {"sans partie", "en difficulté", "bloqué·e", "niveau réussi",
                                           "fichier", "jamais joué", "fini"};
   std::string out;
   for (const Concern concern : kConcernOrder) {

@@ -69,6 +69,15 @@ constexpr std::string_view kNoBreak = "\u00A0";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether text ends with a letter or a digit ("niveau", "le"), not a mark (":", "—").
+bool endsWithWord(const std::string& text) {
+  if (text.empty()) return false;
+  std::size_t start = text.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  const gunichar c = g_utf8_get_char_validated(text.c_str() + start, static_cast<gssize>(text.size() - start));
+  return c != static_cast<gunichar>(-1) && c != static_cast<gunichar>(-2) && g_unichar_isalnum(c);
+}
+
 }  // namespace
 
 std::string frenchSpacing(std::string_view text, bool markup) {
@@ -92,8 +101,8 @@ std::string frenchSpacing(std::string_view text, bool markup) {
       out += kNarrowNoBreak;
     else if (after.substr(0, 2) == "\u00BB" || (out.size() >= 2 && out.compare(out.size() - 2, 2, "\u00AB") == 0))
       out += kNoBreak;  // inside « »
-    else if (isDigit(next) || (!out.empty() && isDigit(out.back())))
-      out += kNoBreak;
+    else if ((isDigit(next) && endsWithWord(out)) || (!out.empty() && isDigit(out.back())))
+      out += kNoBreak;  // "niveau 5", "20 parties"; not after a colon
     else
       out += c;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "bilan/french.h"
 #include "bilan/report_table.h"
@@ -209,17 +210,22 @@ std::string pupilChartSvg(const PupilReport& pupil) {
   // The bar that passes a level; its label is in the legend, never over the bars.
   svg += line(left, yOf(passingScore), right, yOf(passingScore),
               "stroke=\"#222\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  // A few dates along the axis: the first, the last and three between.
-  constexpr std::size_t kDates = 5;
-  std::vector<std::size_t> dated;
-  for (std::size_t k = 0; k < kDates; ++k) {
-    const std::size_t i = bars.size() == 1 ? 0 : k * (bars.size() - 1) / (kDates - 1);
-    if (dated.empty() || dated.back() != i) dated.push_back(i);
+  // A few dates along the axis: the first, the last and up to three between, far
+  // enough apart that none overlaps the next (a date is about 60 units wide).
+  constexpr double kDateWidth = 60, kDateGap = 80;
+  const std::size_t last = bars.size() - 1;
+  const std::size_t apart = std::max<std::size_t>({1, static_cast<std::size_t>(std::ceil(kDateGap / slot)), last / 4});
+  std::vector<std::size_t> dated{0};
+  for (std::size_t i = apart; i + apart <= last; i += apart) dated.push_back(i);
+  if (last > 0) {
+    if (static_cast<double>(last - dated.back()) * slot < kDateGap) dated.pop_back();
+    if (dated.empty() || static_cast<double>(last - dated.back()) * slot >= kDateGap) dated.push_back(last);
   }
   for (const std::size_t i : dated) {
     const double centre = left + (static_cast<double>(i) + 0.5) * slot;
     svg += line(centre, bottom, centre, bottom + 4, "stroke=\"#333\"");
-    svg += text(centre, bottom + 16, frenchDate(bars[i].date), "middle");
+    svg += text(std::clamp(centre, left + kDateWidth / 2, right - kDateWidth / 2), bottom + 16,
+                frenchDate(bars[i].date), "middle");
   }
   // Legend: every colour drawn, in level order, the grey of other levels last. Up
   // to the table's levels and that grey, they fit one line; below it, the dashed
@@ -267,6 +273,7 @@ const char* kStyle = R"(
   td.suivre { white-space: nowrap; font-size: .95em; }
   tbody tr.suivi td { background: #fff3cd; }
   tfoot td { font-weight: bold; background: #f4f4f4; white-space: nowrap; }
+  tfoot td:last-child { white-space: normal; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; page-break-inside: avoid; }
   td .remarque { display: block; color: #a00; font-size: .9em; }
@@ -346,7 +353,8 @@ std::string tableRow(const PupilReport& pupil, const FollowUp& followUp) {
   const Row cells = pupilRow(pupil, followUp, DateStyle::French);
   std::string row = followUp.any() && !followUp.has(Concern::FileProblem) ? "<tr class=\"suivi\">" : "<tr>";
   std::string name = htmlEscape(cells[kName]);
-  if (!cells[kRemarks].empty()) name += "<span class=\"remarque\">" + htmlEscape(cells[kRemarks]) + "</span>";
+  if (!cells[kRemarks].empty())
+    name += "<span class=\"remarque\">" + frenchSpacing(htmlEscape(cells[kRemarks])) + "</span>";
   row += cell(name, false, htmlEscape(displayable(pupil.name, true)));
   row += levelCell(pupil.level);
   row += cell(cells[kGames], true);
@@ -355,7 +363,7 @@ std::string tableRow(const PupilReport& pupil, const FollowUp& followUp) {
   row += cell(cells[kBest], true);
   row += cell(cells[kGained], true);
   row += "<td class=\"suivre\">" + htmlEscape(cells[kFollowUp]) + "</td>";
-  return frenchSpacing(row, true) + "</tr>\n";
+  return row + "</tr>\n";
 }
 
 std::string followUpBlock(const FollowUpList& list, const FollowUpRules& rules) {

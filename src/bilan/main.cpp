@@ -96,7 +96,7 @@ Context makeContext(Options& o) {
       {"depuis", 0, 0, G_OPTION_ARG_STRING, nullptr, "Ne compter que les parties depuis ce jour", "JJ/MM/AAAA"},
       {"inactif-depuis", 0, 0, G_OPTION_ARG_STRING, nullptr, "À suivre : sans partie depuis N jours (14)", "N"},
       {"eleve", 0, 0, G_OPTION_ARG_STRING, nullptr,
-       "Une page pour la famille d'un élève (avec --html ou --ouvrir)", "NOM"},
+       "Page pour la famille d'un élève (--html, --ouvrir)", "NOM"},
       {"version", 'V', 0, G_OPTION_ARG_NONE, nullptr, "Afficher la version et quitter", nullptr},
       {G_OPTION_REMAINING, 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_FILENAME_ARRAY, nullptr, nullptr, nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};

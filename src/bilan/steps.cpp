@@ -146,6 +146,7 @@ std::string stepVerdict(const StepErrors& errors) {
 }
 
 void StepList::add(const std::string& name, const StepErrors& errors) {
+  if (errors.unreadable) return;  // said in the pupil's own row, not taken for a pupil without answers
   if (!errors.recorded()) {
     ++withoutRecordCount;
     if (withoutRecord.size() < kListedPerStep) withoutRecord.push_back(name);

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <fstream>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -101,15 +100,18 @@ std::string answerRecordLine(const CheckedExercise& check) {
 
 bool parseAnswerRecordLine(std::string_view line, CheckedExercise& check) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  std::vector<std::string_view> fields;
-  std::size_t from = 0;
+  // Thirteen fields, split in place: the report reads many thousands of lines a pupil.
+  constexpr std::size_t fieldCount = 13;
+  std::string_view fields[fieldCount];
+  std::size_t count = 0, from = 0;
   for (;;) {
     const std::size_t tab = line.find('\t', from);
-    fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+    if (count == fieldCount) return false;
+    fields[count++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
     if (tab == std::string_view::npos) break;
     from = tab + 1;
   }
-  if (fields.size() != 13 || fields[0] != "R1" || !isGameId(fields[1])) return false;
+  if (count != fieldCount || fields[0] != "R1" || !isGameId(fields[1])) return false;
   int year = 0, month = 0, day = 0;
   if (!parseTime(fields[2], year, month, day)) return false;
   if (!parseNumber(fields[3], check.level) || !parseNumber(fields[4], check.start) ||

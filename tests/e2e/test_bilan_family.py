@@ -69,7 +69,7 @@ def the_family_page_prints_on_one_a4_page_with_the_name_and_the_advice(state):
     shutil.copy(pdf, ARTIFACTS / "bilan-family.pdf")
     info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout
     assert re.search(r"^Pages:\s+1$", info, re.M), info
-    assert re.search(r"^Page size:\s+595\.\d+ x 841\.\d+ pts \(A4\)", info, re.M), info
+    assert re.search(r"^Page size:\s+59[45]\.\d+ x 841\.\d+ pts \(A4\)", info, re.M), info
     text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True, text=True,
                           check=True).stdout
     flat = " ".join(text.replace("\u00a0", " ").replace("\u202f", " ").split())

@@ -141,18 +141,21 @@ def csv_files_read_back_intact_and_the_folder_is_untouched():
 
         pupils = read_csv((out_dir / "eleves.csv").read_bytes())
         assert pupils[0] == ["Élève", "Niveau", "Parties", "Dernière partie", "Moyenne des 5 dernières parties",
-                             "Meilleure partie", "Niveaux gagnés", "À suivre", "Remarques"], pupils[0]
+                             "Meilleure partie", "Niveaux gagnés", "À suivre", "Remarques", "Exercices vérifiés",
+                             "Erreurs au premier saut (%)", "Erreurs au deuxième saut (%)",
+                             "Erreurs au troisième saut (%)", "Erreurs à la différence (%)", "Ce qui bloque"], pupils[0]
         rows = {row[0]: row for row in pupils[1:-1]}
         expected_names = {in_csv(n) for n in HOSTILE} | {"Léo", "Mauvais niveau", "tube", "énorme"}
         assert set(rows) == expected_names, set(rows) ^ expected_names
         name = 'Zoé; "la grande"'
         assert rows[name][1:7] == ["2", "3", "2025-01-03", "5,7", "10", "1"], rows[name]
-        assert rows["Léo"][1:7] == ["9", "1", "2024-04-04", "12,0", "12", "1"], rows["Léo"]
+        assert rows["Léo"][1:7] == ["fini", "1", "2024-04-04", "12,0", "12", "1"], rows["Léo"]
         assert rows["Léo"][8] == "1 ligne non reconnue", rows["Léo"]
         assert "niveau illisible" in rows["Mauvais niveau"][8], rows["Mauvais niveau"]
         assert "pas un fichier ordinaire" in rows["tube"][8], rows["tube"]
         assert "trop grand" in rows["énorme"][8], rows["énorme"]
-        assert rows["Léo"][7] == "inactif", rows["Léo"]  # its last game was in 2024
+        assert rows["Léo"][7] == "sans partie, fini", rows["Léo"]  # its last game was in 2024
+        assert rows["Léo"][-1] == "pas de réponses enregistrées", rows["Léo"]
         assert pupils[-1][0] == "Classe (12 élèves)" and pupils[-1][2] == str(3 * len(HOSTILE) + 1), pupils[-1]
 
         played = read_csv((out_dir / "parties.csv").read_bytes())

@@ -115,6 +115,7 @@ class Page(HTMLParser):
             self._in_text = False
 
     def handle_data(self, data):
+        data = plain_spaces(data)
         if self._cell is not None and self._cell == "":
             self._cell = data  # the name, before any remark under it
         if self._in_title:
@@ -166,7 +167,7 @@ def the_page_says_who_needs_help_first(state):
     assert result.returncode == 0, result.stderr.decode()
     html = state.page.read_text(encoding="utf-8")
     shutil.copy(state.page, ARTIFACTS / "bilan-report.html")
-    assert "<h1>Bilan de la classe CM1 B</h1>" in html, "the class is not named after its folder"
+    assert "<h1>Bilan de la classe CM1 B</h1>" in plain_spaces(html), "the class is not named after its folder"
     follow = plain_spaces(html[html.index("<h2>À suivre</h2>"):html.index("<h2>Tableau de la classe</h2>")])
     expected = {"En difficulté (": "Anaïs</span> (3,8 points au niveau 2)",
                 "Bloqué·es à un niveau (": "Hugo</span> (18 parties au niveau 4)",

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -149,6 +151,14 @@ std::string visibleText(std::string page) {
 // every output at once.
 struct WholeClass : ClassFolder {
   std::string terminal;
+  // The terminal in UTF-8, as a teacher's is; GLib reads the character set once
+  // per change of LC_CTYPE.
+  std::string savedLocale = std::setlocale(LC_CTYPE, nullptr);
+  void SetUp() override {
+    ClassFolder::SetUp();
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, savedLocale.c_str()); }
   void makeClass(std::size_t extra = 0) {
     const std::string g = "1-12-26 -> Niveau 4. Nombres 50 à 119 : 3 point(s).\n";
     std::string stuck;
@@ -165,7 +175,7 @@ struct WholeClass : ClassFolder {
       pupil("Élève " + std::to_string(10 + i), std::to_string(1 + i % 8),
             "10-12-26 -> Niveau " + std::to_string(1 + i % 8) + ". Nombres 20 à 59 : 5 point(s).\n");
     // A record whose pupil's file was deleted: nobody's data.
-    answers("Parti", times(8, "1000"));
+    answers("Ancien", times(8, "1000"));
   }
   ReportRequest request() const {
     ReportRequest r;
@@ -193,17 +203,19 @@ TEST_F(WholeClass, EveryOutputSaysWhatBlocksAndThePageReadsAsFrench) {
 
   const std::string block = page.substr(page.find("<h2>Ce qui bloque</h2>"));
   EXPECT_NE(block.find("plus de la moitié des erreurs"), std::string::npos);  // the rule is on the page
-  EXPECT_TRUE(std::regex_search(block, std::regex("Surtout au\u00A0premier saut.*Léa</span>\u00A0\\(67\u00A0%")))
+  EXPECT_TRUE(std::regex_search(block, std::regex("Surtout au premier saut.*Léa</span>\u00A0\\(100\u00A0%")))
       << block.substr(0, 2000);
   EXPECT_TRUE(std::regex_search(block, std::regex("Surtout à la différence.*Hugo")));
   EXPECT_TRUE(std::regex_search(block, std::regex("Sans réponses enregistrées \\(2\\).*Emma.*Zoé")));
-  EXPECT_NE(page.find("Léa se trompe surtout au\u00A0premier saut\u202F: travailler les compléments à la dizaine."),
+  EXPECT_NE(page.find("Léa se trompe surtout au premier saut\u202F: travailler les compléments à la dizaine."),
             std::string::npos);
-  EXPECT_EQ(page.find("Parti"), std::string::npos);
-  EXPECT_EQ(terminal.find("Parti"), std::string::npos);
-  EXPECT_EQ(csv.find("Parti"), std::string::npos);
-  EXPECT_NE(terminal.find("Surtout au premier saut, jusqu'à la dizaine (1) — travailler les compléments à la "
-                          "dizaine\u202F: Léa\u00A0(67\u00A0%)"),
+  EXPECT_EQ(page.find("Ancien"), std::string::npos);
+  EXPECT_EQ(terminal.find("Ancien"), std::string::npos);
+  EXPECT_EQ(csv.find("Ancien"), std::string::npos);
+  // Lines as wrapped at the width joined again.
+  const std::string flat = std::regex_replace(terminal, std::regex("\n    "), " ");
+  EXPECT_NE(flat.find("Surtout au premier saut, jusqu'à la dizaine (1) — travailler les compléments à la "
+                          "dizaine\u202F: Léa\u00A0(100\u00A0%)"),
             std::string::npos)
       << terminal;
   EXPECT_NE(csv.find("Léa;4;3;2026-12-15;2,7;3;0;en difficulté;;9;100;0;0;0;premier saut\r\n"), std::string::npos)
@@ -211,7 +223,7 @@ TEST_F(WholeClass, EveryOutputSaysWhatBlocksAndThePageReadsAsFrench) {
 
   // Groups of their own, good news apart, each name with its reason.
   EXPECT_NE(terminal.find("À suivre (4\u00A0signalements, 2\u00A0bonnes nouvelles)\u202F:"), std::string::npos);
-  for (const char* said : {"Jamais joué (1)\u202F: Emma\n", "Ont fini les 8\u00A0niveaux (1)\u202F: Tom\n",
+  for (const char* said : {"Jamais joué (1)\u202F: Emma\n", "Ont fini les\u00A08\u00A0niveaux (1)\u202F: Tom\n",
                            "Tom\u00A0(a\u00A0réussi\u00A0le\u00A0niveau\u00A08\u00A0le\u00A014/12/2026)",
                            "Hugo\u00A0(16\u00A0parties\u00A0au\u00A0niveau\u00A02)", "Zoé\u00A0(46\u00A0jours)"})
     EXPECT_NE(terminal.find(said), std::string::npos) << said << "\n" << terminal;
@@ -219,7 +231,7 @@ TEST_F(WholeClass, EveryOutputSaysWhatBlocksAndThePageReadsAsFrench) {
 
   const std::string text = visibleText(page);
   std::smatch plain;
-  EXPECT_FALSE(std::regex_search(text, plain, std::regex("(.{0,30}) [:;!?»](.{0,30})")))
+  EXPECT_FALSE(std::regex_search(text, plain, std::regex("(.{0,30}) (?:[:;!?]|»)(.{0,30})")))
       << "plain space before punctuation: " << plain.str();
   EXPECT_EQ(text.find("« "), std::string::npos);
 }
@@ -260,12 +272,12 @@ TEST_F(WholeClass, TheThreeOutputsTellTheSameLevels) {
   const std::string page = read("bilan.html");
   const std::regex pageRow("<tr[^>]*><td data-v=\"[^\"]*\">([^<]*)</td><td class=\"nombre\"[^>]*>([^<]*)</td>");
   for (auto it = std::sregex_iterator(page.begin(), page.end(), pageRow); it != std::sregex_iterator(); ++it)
-    fromPage[frenchSpacing((*it)[1].str())] = (*it)[2];
+    fromPage[(*it)[1].str()] = (*it)[2];
   ASSERT_EQ(fromPage.size(), 30u);
   EXPECT_EQ(fromPage["Tom"], "fini");
   for (const auto& [name, level] : fromPage) {
     EXPECT_EQ(fromCsv[name], level) << name;
-    EXPECT_EQ(fromTerminal[frenchSpacing(name)], level) << name;
+    EXPECT_EQ(fromTerminal[name], level) << name;
   }
   // The class's level: levels 1 to 8 only, a finished pupil counting for 8.
   double sum = 0;
@@ -280,16 +292,16 @@ TEST_F(WholeClass, TheFamilysPageSaysTheLevelWhatGoesWellAndWhatToPractise) {
   r.page.className = "CM1-B";
   produceFamilyPage(r, "Léa");
   const std::string page = read("lea.html");
-  for (const char* said : {"Le bilan de Léa sur Zedix", "Léa est au\u00A0niveau\u00A04 sur\u00A08.",
+  for (const char* said : {"Le bilan de Léa sur Zedix", "Léa est au niveau\u00A04\u00A0sur\u00A08.",
                            "<h2>Ce qui va bien</h2>", "<h2>À travailler</h2>", "Le plus difficile est le premier saut",
-                           "Combien pour aller de\u00A037 à\u00A040\u202F?", "<h2>Pour les parents</h2>", "<svg"})
+                           "Combien pour aller de\u00A037\u00A0à\u00A040\u202F?", "<h2>Pour les parents</h2>", "<svg"})
     EXPECT_NE(page.find(said), std::string::npos) << said;
   EXPECT_EQ(page.find("Hugo"), std::string::npos);  // nobody else
   EXPECT_EQ(page.find("<script"), std::string::npos);
-  EXPECT_FALSE(std::regex_search(visibleText(page), std::regex(" [:;!?»]")));
+  EXPECT_FALSE(std::regex_search(visibleText(page), std::regex(" (?:[:;!?]|»)")));
 
   produceFamilyPage(r, "Tom");
-  EXPECT_NE(read("lea.html").find("Tom a réussi les 8\u00A0niveaux de Zedix\u202F: bravo\u202F!"), std::string::npos);
+  EXPECT_NE(read("lea.html").find("Tom a réussi les\u00A08\u00A0niveaux de Zedix\u202F: bravo\u202F!"), std::string::npos);
 }
 
 TEST(Charts, AGameWithoutAPointIsAMarkAndTheLabelsKeepOffTheBars) {
@@ -306,8 +318,8 @@ TEST(Charts, AGameWithoutAPointIsAMarkAndTheLabelsKeepOffTheBars) {
   const std::string svg = pupilChartSvg(pupil);
   // The 0-point game: a mark of its own, with its title.
   EXPECT_TRUE(std::regex_search(svg, std::regex("height=\"4\"[^>]*stroke=\"#222\"[^>]*><title>05/03/2024")));
-  // Five dates along the axis.
-  for (const char* date : {">01/03/2024<", ">05/03/2024<", ">10/03/2024<", ">15/03/2024<", ">20/03/2024<"})
+  // Five dates along the axis, the first and the last among them.
+  for (const char* date : {">01/03/2024<", ">05/03/2024<", ">09/03/2024<", ">13/03/2024<", ">20/03/2024<"})
     EXPECT_NE(svg.find(date), std::string::npos) << date;
   // The passing line's label and the level numbers are explained under the chart,
   // below the axis (y 170), never over the bars.

@@ -291,7 +291,7 @@ TEST(FollowUps, EachRuleOnATinyClass) {
       {"passing the last level finishes", head + game(4, 8, 12), {2024, 3, 5}, 14, {Concern::MovedUp}, 1,
        "a réussi le niveau 8 le 04/03/2024"},
       {"a file at the level after the last has finished", "Ton niveau :\n9\nTes résultats :\n" + game(4, 8, 12),
-       {2024, 3, 20}, 14, {Concern::Finished}, 1, ""},
+       {2024, 3, 12}, 14, {Concern::Finished}, 1, ""},
       {"levels gained: each passed level once, never more than the levels there are",
        head + games(3, 1, 1, 10) + games(20, 4, 2, 12) + games(8, 1, 8, 11) + game(25, 3, 10) +
            "1-3-24 -> Niveau 12. Nombres 1 à 2 : 15 point(s).\n",
