@@ -42,17 +42,19 @@ class ClassFolderTest : public PlayersTest {
   }
 };
 
-// Another copy of the program, in a process of its own, holding the whole lock
-// file (every pupil's lock) until it is told to let go.
+// Another copy of the program, in a process of its own, holding the record lock
+// on bob's file (which every copy, of this version or older, takes to rewrite it),
+// or on the whole lock file (every pupil's lock of a registration or an older
+// copy's save), until it is told to let go.
 class OtherCopyHoldingTheLock {
  public:
-  OtherCopyHoldingTheLock() {
+  explicit OtherCopyHoldingTheLock(const std::string& path = dataDirectory + "bob") {
     int held[2], release[2];
     if (pipe(held) != 0 || pipe(release) != 0) return;
     child_ = fork();
     if (child_ == 0) {
       close(release[1]);
-      const int fd = open(lockFile().c_str(), O_RDWR);
+      const int fd = open(path.c_str(), O_RDWR);
       struct flock lock {};
       lock.l_type = F_WRLCK;
       lock.l_whence = SEEK_SET;
@@ -282,7 +284,7 @@ TEST_F(ClassFolderTest, StartUpClearsWhatCrashedWritersLeftAndNothingElse) {
   putPupilFile("bob.AB12CD", "Ton niveau :\n1\n");
   {
     // A copy that is writing: its temporary may be the one there.
-    OtherCopyHoldingTheLock other;
+    OtherCopyHoldingTheLock other(lockFile());
     ASSERT_TRUE(other.holding());
     startAgain();
     EXPECT_TRUE(fs::exists(stray));
