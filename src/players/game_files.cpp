@@ -340,11 +340,14 @@ std::string recordGame(const std::string& directory, const std::string& name, co
   }
   bool written = false;
   std::string result;
+  std::size_t gameFiles = 0;
   rewriteFileThrough(directory, folder.get(), name, games.get(), [&](std::optional<std::string_view> current) {
     // The file is gone: the teacher may have taken the pupil away.
     if (!current && mustExist) throw EInOutError("File not found");
     const std::vector<std::string_view> lines = current ? splitLines(*current) : std::vector<std::string_view>();
-    const KeptGames kept = gamesToAdd(games.get(), namesIn(games.get()), lines, loadedLines, &game, true);
+    const std::vector<std::string> names = namesIn(games.get());
+    gameFiles = names.size();
+    const KeptGames kept = gamesToAdd(games.get(), names, lines, loadedLines, &game, true);
     // Already there: an earlier attempt wrote it, and it is one of the kept games.
     const bool there = written || kept.ownListed;
     std::string content = unionPlayerFileContent(game.level, loadedLines, current, asKept(kept.games),
@@ -363,7 +366,107 @@ std::string recordGame(const std::string& directory, const std::string& name, co
     result = content;
     return content;
   });
+  // Now and then (one save in sixteen, by the game's random id), once the pupil
+  // has many game files: the old ones folded away.
+  if (gameFiles >= foldThreshold && !game.id.empty() && game.id.front() == '0') tidyGameFiles(directory, name);
   return result;
+}
+
+void tidyGameFiles(const std::string& directory, const std::string& name) {
+  FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return;
+  FileDescriptor games(openGameFolder(folder.get(), name, false));
+  if (games.get() < 0) return;
+  // The server's time now: that of a file made now. Only the server's times are
+  // compared, never this computer's clock with another's.
+  struct stat probeInfo;
+  {
+    const std::string probe = std::string(temporaryPrefix) + newGameId();
+    FileDescriptor fd(openat(games.get(), probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return;
+    const bool stamped = fstat(fd.get(), &probeInfo) == 0;
+    unlinkat(games.get(), probe.c_str(), 0);
+    if (!stamped) return;
+  }
+  const auto ageInDays = [&](const std::string& entry) -> double {
+    struct stat info;
+    if (fstatat(games.get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    return static_cast<double>(probeInfo.st_mtime - info.st_mtime) / 86400.0;
+  };
+  // What the pupil's file holds: a game file is folded only when the file holds
+  // its line as many times as the game files carry it.
+  std::string bytes;
+  {
+    const int fd = openPlayerFile(directory, name);
+    if (fd < 0) return;
+    FileDescriptor file(fd);
+    if (readSettledFile(fd, bytes, maxPlayerFileBytes) != 0) return;
+  }
+  const std::vector<std::string_view> lines = splitLines(bytes);
+  std::unordered_map<std::string, std::size_t> onFile;
+  for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i) ++onFile[lineHash(lines[i])];
+  std::unordered_map<std::string, std::vector<std::string>> byHash;
+  std::vector<std::string> batches;
+  for (const std::string& entry : namesIn(games.get())) {
+    if (const auto parts = parseGameFileName(entry)) {
+      byHash[std::string(parts->hash)].push_back(entry);
+    } else if (entry.rfind(recordBatchPrefix, 0) == 0) {
+      batches.push_back(entry);
+    } else if (entry.rfind(temporaryPrefix, 0) == 0 && ageInDays(entry) > 1) {
+      unlinkat(games.get(), entry.c_str(), 0);  // a crash's, a day ago
+    }
+  }
+  std::vector<std::string> old;
+  for (const auto& [hash, group] : byHash) {
+    if (group.size() > onFile[hash]) continue;  // not all held: kept, to be put back
+    for (const std::string& entry : group)
+      if (ageInDays(entry) >= gameFileRetentionDays) old.push_back(entry);
+  }
+  if (old.empty()) return;
+  // The new batch: the batches there and the old games' checks, within the retention.
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  std::string batch;
+  CheckedExercise check;
+  auto keep = [&](std::string_view line) {
+    if (parseAnswerRecordLine(line, check) && !isPastRetention(check.when, today)) {
+      batch += line;
+      batch += '\n';
+    }
+  };
+  for (const std::string& entry : batches) {
+    const std::optional<std::string> text = readSmallFile(games.get(), entry);
+    if (!text) return;
+    for (const std::string_view line : splitLines(*text)) keep(line);
+  }
+  for (const std::string& entry : old) {
+    FinishedGame game;
+    const std::optional<std::string> text = readSmallFile(games.get(), entry);
+    if (!text || !parseGameFile(*text, game)) return;
+    for (const std::string_view line : splitLines(game.answers)) keep(line);
+  }
+  if (!batch.empty() || !batches.empty()) {
+    const std::string batchName = recordBatchPrefix + newGameId();
+    const int fd = openat(games.get(), batchName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    bool ok = true;
+    std::string_view left = batch;
+    while (ok && !left.empty()) {
+      const ssize_t put = write(fd, left.data(), left.size());
+      if (put < 0 && errno == EINTR) continue;
+      ok = put > 0;
+      if (ok) left.remove_prefix(static_cast<std::size_t>(put));
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+      unlinkat(games.get(), batchName.c_str(), 0);
+      return;
+    }
+  }
+  for (const std::string& entry : batches) unlinkat(games.get(), entry.c_str(), 0);
+  for (const std::string& entry : old) unlinkat(games.get(), entry.c_str(), 0);
 }
 
 void addKeptGames(const std::string& directory, const std::string& name, std::string& bytes) {

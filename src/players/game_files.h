@@ -79,5 +79,17 @@ void addKeptGames(const std::string& directory, const std::string& name, std::st
 void forEachKeptRecord(const std::string& directory, const std::string& name,
                        const std::function<void(std::string_view text)>& visit);
 
+// Folds the pupil's old game files into a record batch and removes them: those
+// the pupil's file holds and that are older than gameFileRetentionDays, by the
+// file server's clock (their times against that of a file made now). The batch
+// is made with O_EXCL, written and flushed before anything is removed, holds the
+// record of the games folded and of the batches it replaces, without the checks
+// past answerRecordRetentionDays; a file that cannot be read stops the folding
+// (nothing is removed that is not in the new batch). Temporaries older than a
+// day go too. Best effort: failures are ignored. A save runs it now and then,
+// once the pupil has more than foldThreshold game files.
+void tidyGameFiles(const std::string& directory, const std::string& name);
+inline constexpr std::size_t foldThreshold = 32;
+
 // At start-up: the game files and records of pupils whose file is gone are erased.
 void eraseRecordsOfRemovedPupils(const std::string& directory);

@@ -92,7 +92,13 @@ MergedLines mergeLines(std::int32_t level, const std::vector<std::string_view>& 
   // copy that takes no lock). Its lines are kept, then those of the list that it
   // no longer has, as many times as the list has them.
   std::vector<std::string_view> lines = splitLines(*current);
-  if (isCutShort(*current, lines)) lines.pop_back();
+  if (isCutShort(*current, lines)) {
+    // The results heading itself cut short is written whole again.
+    if (lines.size() == levelLineIndex + 2 && resultsHeading.starts_with(lines.back()))
+      lines.back() = resultsHeading;
+    else
+      lines.pop_back();
+  }
   std::unordered_map<std::string_view, std::size_t> onFile;
   for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i) ++onFile[lines[i]];
   merged.lines = lines;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "players/class_folder.h"
+#include "players/game_files.h"
 #include "rules/dates.h"
 #include "rules/player_file.h"
 #include "players_support.h"
@@ -267,10 +268,15 @@ TEST_P(LockedFolderTest, WritableFilesAreRewrittenInPlace) {
   });
   chmod(dataDirectory.c_str(), 0755);
   EXPECT_EQ(modeOf(pupilPath("bob")), 0666u);
-  if (privatePlaceMade)
-    EXPECT_EQ(entriesOf(privateFolder()), std::vector<std::string>{lockFileName}) << "no temporary file left";
-  else
+  if (privatePlaceMade) {
+    // The game in its own file, where the private place still takes files.
+    EXPECT_EQ(entriesOf(privateFolder()), (std::vector<std::string>{gameFolderName, lockFileName}));
+    const std::vector<std::string> kept = entriesOf(privateFolder() + "/" + gameFolderName + "/bob");
+    ASSERT_EQ(kept.size(), 1u) << "no temporary file left";
+    EXPECT_EQ(kept[0].rfind(gameFilePrefix, 0), 0u);
+  } else {
     EXPECT_EQ(entriesOf(dataDirectory), std::vector<std::string>{"bob"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PrivatePlace, LockedFolderTest, ::testing::Values(false, true),
