@@ -186,7 +186,7 @@ def main():
 
     print(f"delay: {how}; load average {load_before} before, {load_after} after")
     print(f"{arguments.rounds} alternating rounds over sshfs, medians (quartiles), ms:")
-    print(f"| a game's save (rewrite + reload) | {quartiles(saves)} |")
+    print(f"| a game's save (game file + union rewrite) | {quartiles(saves)} |")
     print(f"| g_file_set_contents_full, same bytes | {quartiles(plains)} |")
     print(f"| paired ratio save / g_file_set_contents_full | {statistics.median(ratios):.2f} "
           f"({statistics.quantiles(ratios, n=4)[0]:.2f}-{statistics.quantiles(ratios, n=4)[2]:.2f}) |")

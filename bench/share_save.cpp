@@ -3,9 +3,9 @@
 //
 //   share_save FOLDER ROUNDS
 //
-// Each round saves one game of the pupil "Partage" as the program does it (the
-// rewrite under the pupil's locks, merged with what the file holds, then the file
-// loaded again), and writes the same bytes to "Temoin" with
+// Each round saves one game of the pupil "Partage" as the program does it (its
+// game file, then the pupil's file rewritten as the union with what it holds and
+// the game files; what was written is what the window shows next), and writes the same bytes to "Temoin" with
 // g_file_set_contents_full (consistent and durable: temporary, fsync, rename); in
 // alternating order. Prints one line per round: "ROUND SAVE-MS PLAIN-MS".
 // Around each of the two it checks for "/zedix-share-bench/begin <what>" and
@@ -22,6 +22,7 @@
 
 #include "players/class_folder.h"
 #include "players/file_io.h"
+#include "players/game_files.h"
 #include "rules/errors.h"
 #include "rules/lines.h"
 #include "rules/player_file.h"
@@ -59,10 +60,7 @@ int main(int argc, char** argv) {
       mark("begin", "save");
       const auto start = Clock::now();
       const std::vector<std::string_view> lines = splitLines(loaded);
-      rewriteFile(directory, name, [&](std::optional<std::string_view> current) {
-        return mergedPlayerFileContent(1, lines, current, line);
-      });
-      loaded = load(directory, name);
+      loaded = recordGame(directory, name, FinishedGame{newGameId(), 1, line, ""}, lines, false);
       saveMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       mark("end", "save");
     };
