@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "rules/errors.h"
+#include "widgets/canvas.h"
 #include "widgets/scale.h"
 
 namespace widgets {
@@ -106,23 +107,13 @@ constexpr int kBandBytes = 1 << 20;
 // each band has the very pixels of the same rows of the whole picture.
 GdkPixmap* serverPicture(PictureDrawing drawing, double scale, int width, int height) {
   GdkPixmap* pixmap = gdk_pixmap_new(gdk_get_default_root_window(), width, height, -1);
-  cairo_t* server = gdk_cairo_create(pixmap);
-  cairo_set_operator(server, CAIRO_OPERATOR_SOURCE);
   const int rows = std::max(1, kBandBytes / (4 * std::max(1, width)));
-  for (int top = 0; top < height; top += rows) {
-    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, std::min(rows, height - top));
-    cairo_surface_set_device_offset(band, 0, -top);
-    cairo_t* cr = cairo_create(band);
-    drawing.paint(cr, scale);
-    cairo_destroy(cr);
-    cairo_surface_flush(band);
-    cairo_surface_set_device_offset(band, 0, 0);
-    cairo_set_source_surface(server, band, 0, top);
-    cairo_rectangle(server, 0, top, width, cairo_image_surface_get_height(band));
-    cairo_fill(server);  // a paint would clear the rest with the source operator
-    cairo_surface_destroy(band);
-  }
-  cairo_destroy(server);
+  for (int top = 0; top < height; top += rows)
+    paintIntoPixmap(pixmap, 0, top, width, std::min(rows, height - top), [&](cairo_surface_t* band) {
+      cairo_t* cr = cairo_create(band);
+      drawing.paint(cr, scale);
+      cairo_destroy(cr);
+    });
   return pixmap;
 }
 }  // namespace
