@@ -87,6 +87,7 @@ class Form : public Control {
   T& own(std::unique_ptr<T> component);
   void setFocusChain(Control* container);
   void placeOnScreen();
+  void preparePictures();
 
   std::string caption_;
   std::vector<std::unique_ptr<Component>> owned_;
@@ -98,6 +99,7 @@ class Form : public Control {
   Control* activeControl_{nullptr};
   Control* firstFocus_{nullptr};
   bool shown_{false};
+  unsigned prepareSource_{0};
   std::deque<std::string> announcements_;
   GtkWidget* client_{nullptr};
 };

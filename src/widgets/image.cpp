@@ -46,11 +46,14 @@ GdkPixbuf* decodePicture(const unsigned char* data, std::size_t size) {
 
 Image::~Image() {
   if (picture_) g_object_unref(picture_);
+  if (prepared_) g_object_unref(prepared_);
 }
 
 void Image::loadPicture(const unsigned char* data, std::size_t size) {
   if (picture_) g_object_unref(picture_);
   picture_ = nullptr;
+  if (prepared_) g_object_unref(prepared_);
+  prepared_ = nullptr;
   data_ = data;
   size_ = size;
   if (peer_) showOn(peer_);
@@ -130,9 +133,11 @@ GdkPixbuf* Image::shownPicture() const {
   return natural ? GDK_PIXBUF(g_object_ref(natural)) : nullptr;
 }
 
-void Image::showOn(GtkWidget* peer) const {
+void Image::showOn(GtkWidget* peer) {
   if (paintedAtScale()) {
-    GdkPixmap* pixmap = serverPicture(drawing_, formScale(), shownWidth(), shownHeight());
+    // The widget holds the pixmap from now on.
+    GdkPixmap* pixmap = prepared_ ? prepared_ : serverPicture(drawing_, formScale(), shownWidth(), shownHeight());
+    prepared_ = nullptr;
     gtk_image_set_from_pixmap(GTK_IMAGE(peer), pixmap, nullptr);
     g_object_unref(pixmap);
     return;
@@ -140,6 +145,11 @@ void Image::showOn(GtkWidget* peer) const {
   GdkPixbuf* shown = data_ ? shownPicture() : nullptr;
   gtk_image_set_from_pixbuf(GTK_IMAGE(peer), shown);
   if (shown) g_object_unref(shown);
+}
+
+void Image::prepare() {
+  if (prepared_ || !paintedAtScale() || !gdk_display_get_default()) return;
+  prepared_ = serverPicture(drawing_, formScale(), shownWidth(), shownHeight());
 }
 
 GtkWidget* Image::makePeer() {
