@@ -47,15 +47,16 @@ cairo_surface_t* filledSurface(int width, int height, Color background) {
   return surface;
 }
 
-// Fills band with the part of the server's picture at (x, y): that part alone, where
-// the display's colours are the usual 24 bits (cairo would read the whole picture).
+// Fills band (set to the pixmap's coordinates by its device offset) with the part of
+// the server's picture it covers: that part alone, where the display's colours are
+// the usual 24 bits (cairo would read the whole picture).
 void readBack(GdkPixmap* pixmap, cairo_surface_t* band, int x, int y) {
   const int width = cairo_image_surface_get_width(band), height = cairo_image_surface_get_height(band);
   GdkVisual* visual = gdk_drawable_get_visual(pixmap);
   if (!visual || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) {
     cairo_t* cr = cairo_create(band);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    gdk_cairo_set_source_pixmap(cr, pixmap, -x, -y);
+    gdk_cairo_set_source_pixmap(cr, pixmap, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     return;
@@ -74,6 +75,42 @@ void readBack(GdkPixmap* pixmap, cairo_surface_t* band, int x, int y) {
 }
 
 }  // namespace
+
+void paintIntoPixmap(GdkPixmap* pixmap, int x, int y, int width, int height,
+                     const std::function<void(cairo_surface_t* band)>& paint) {
+  GdkVisual* visual = gdk_drawable_get_visual(pixmap);
+  const bool usual = visual && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                     visual->blue_mask == 0xFF && visual->byte_order == GDK_LSB_FIRST;
+  GdkImage* image = usual ? gdk_image_new(GDK_IMAGE_NORMAL, visual, width, height) : nullptr;
+  if (image && image->bpp == 4 && image->byte_order == GDK_LSB_FIRST && image->bpl % 4 == 0) {
+    // Painted straight into the image that goes to the server: cairo's own way
+    // there would keep pools of shared memory of 8 to 32 MiB for the process.
+    cairo_surface_t* band = cairo_image_surface_create_for_data(static_cast<unsigned char*>(image->mem),
+                                                                CAIRO_FORMAT_RGB24, width, height, image->bpl);
+    cairo_surface_set_device_offset(band, -x, -y);
+    paint(band);
+    cairo_surface_flush(band);
+    cairo_surface_destroy(band);
+    GdkGC* gc = gdk_gc_new(pixmap);
+    gdk_draw_image(pixmap, gc, image, 0, 0, x, y, width, height);
+    g_object_unref(gc);
+    g_object_unref(image);
+    return;
+  }
+  if (image) g_object_unref(image);
+  cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_set_device_offset(band, -x, -y);
+  paint(band);
+  cairo_surface_flush(band);
+  cairo_surface_set_device_offset(band, 0, 0);
+  cairo_t* server = gdk_cairo_create(pixmap);
+  cairo_set_operator(server, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(server, band, x, y);
+  cairo_rectangle(server, x, y, width, height);
+  cairo_fill(server);  // a paint would clear the rest with the source operator
+  cairo_destroy(server);
+  cairo_surface_destroy(band);
+}
 
 Canvas::Canvas(int width, int height, Color background, int shownWidth, int shownHeight)
     : width_(width),
@@ -97,17 +134,13 @@ Canvas::Canvas(int width, int height, Color background, int shownWidth, int show
   pixmap_ = gdk_pixmap_new(gdk_get_default_root_window(), shownWidth, shownHeight, -1);
   settled_ = filledSurface(width, height, background);
   const int rows = std::max(1, kBandBytes / (4 * shownWidth));
-  for (int top = 0; top < shownHeight; top += rows) {
-    const int bandRows = std::min(rows, shownHeight - top);
-    cairo_surface_t* band = filledSurface(shownWidth, bandRows, background);
-    cairo_t* cr = gdk_cairo_create(pixmap_);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, band, 0, top);
-    cairo_rectangle(cr, 0, top, shownWidth, bandRows);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(band);
-  }
+  for (int top = 0; top < shownHeight; top += rows)
+    paintIntoPixmap(pixmap_, 0, top, shownWidth, std::min(rows, shownHeight - top), [&](cairo_surface_t* band) {
+      cairo_t* cr = cairo_create(band);
+      setSource(cr, background);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    });
 }
 
 Canvas::~Canvas() {
@@ -281,22 +314,14 @@ void Canvas::settle() {
 // through a device offset, so that its pixels are those of the whole picture drawn
 // here, then sends that part alone to the server.
 void Canvas::redrawShown(int x, int y, int width, int height) {
-  cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   const Drawing& first = pending_.front();
   const bool coversAll = !first.text && first.brush.style == Brush::Style::Solid &&
                          std::min(first.x1, first.x2) <= 0 && std::min(first.y1, first.y2) <= 0 &&
                          std::max(first.x1, first.x2) >= width_ && std::max(first.y1, first.y2) >= height_;
-  if (!coversAll) readBack(pixmap_, band, x, y);
-  cairo_surface_set_device_offset(band, -x, -y);
-  for (const Drawing& d : pending_) d.text ? drawText(band, shownScale_, d) : drawRectangle(band, shownScale_, d);
-  cairo_surface_set_device_offset(band, 0, 0);
-  cairo_t* server = gdk_cairo_create(pixmap_);
-  cairo_set_operator(server, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(server, band, x, y);
-  cairo_rectangle(server, x, y, width, height);
-  cairo_fill(server);
-  cairo_destroy(server);
-  cairo_surface_destroy(band);
+  paintIntoPixmap(pixmap_, x, y, width, height, [&](cairo_surface_t* band) {
+    if (!coversAll) readBack(pixmap_, band, x, y);
+    for (const Drawing& d : pending_) d.text ? drawText(band, shownScale_, d) : drawRectangle(band, shownScale_, d);
+  });
   if (onChanged) onChanged(x, y, width, height);
 }
 

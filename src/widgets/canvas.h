@@ -28,6 +28,12 @@ struct Brush {
   Style style{Style::Solid};
 };
 
+// Paints the part (x, y, width, height) of a pixmap of the X server here, a band of
+// rows at most a few mebibytes, and sends it: paint gets an image whose device
+// offset sets it at that place of the pixmap.
+void paintIntoPixmap(GdkPixmap* pixmap, int x, int y, int width, int height,
+                     const std::function<void(cairo_surface_t* band)>& paint);
+
 class Canvas {
  public:
   // With a shown size, the screen's image is drawn at that size (the control's

@@ -122,6 +122,7 @@ void configure(Control& control, const ControlDescription& d) {
 Form::Form(std::string name) : Control(std::move(name), nullptr) { byName_[this->name()] = this; }
 
 Form::~Form() {
+  if (prepareSource_) g_source_remove(prepareSource_);
   // Children go before their parents: the reverse of creation.
   while (!owned_.empty()) owned_.pop_back();
 }
@@ -244,6 +245,17 @@ void Form::showForm() {
   // of the whole window before the first frame.
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   gtk_widget_show(peer_);
+  // Pictures at a scale that wait under a panel for their widgets are painted on
+  // the server once the window is drawn and idle: at a whiteboard's size that took
+  // most of the time from "Jouer" to the ready screen.
+  if (formScaled() && !prepareSource_)
+    prepareSource_ = g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer form) -> gboolean {
+          static_cast<Form*>(form)->preparePictures();
+          return FALSE;
+        },
+        this, nullptr);
   // The active control may still wait under a panel for its peer; GTK then gave the
   // focus to the first control of the tab order and selected its text. Nothing
   // shows the focus until the control is made, as when it has it under the panel.
@@ -255,6 +267,12 @@ void Form::showForm() {
     }
     gtk_window_set_focus(GTK_WINDOW(peer_), nullptr);
   }
+}
+
+void Form::preparePictures() {
+  prepareSource_ = 0;
+  for (auto& owned : owned_)
+    if (auto* image = dynamic_cast<Image*>(owned.get()); image && !image->peer()) image->prepare();
 }
 
 void Form::close() {

@@ -96,6 +96,7 @@ class Form : public Control {
   T& own(std::unique_ptr<T> component);
   void setFocusChain(Control* container);
   void placeOnScreen();
+  void preparePictures();
 
   std::string caption_;
   std::vector<std::unique_ptr<Component>> owned_;
@@ -107,6 +108,7 @@ class Form : public Control {
   Control* activeControl_{nullptr};
   Control* firstFocus_{nullptr};
   bool shown_{false};
+  unsigned prepareSource_{0};
   std::deque<std::string> announcements_;
   GtkWidget* client_{nullptr};
   // Since when and for how long keys are held back, on the X server's clock (the

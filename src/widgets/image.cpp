@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "rules/errors.h"
+#include "widgets/canvas.h"
 #include "widgets/scale.h"
 
 namespace widgets {
@@ -45,11 +46,14 @@ GdkPixbuf* decodePicture(const unsigned char* data, std::size_t size) {
 
 Image::~Image() {
   if (picture_) g_object_unref(picture_);
+  if (prepared_) g_object_unref(prepared_);
 }
 
 void Image::loadPicture(const unsigned char* data, std::size_t size) {
   if (picture_) g_object_unref(picture_);
   picture_ = nullptr;
+  if (prepared_) g_object_unref(prepared_);
+  prepared_ = nullptr;
   data_ = data;
   size_ = size;
   if (peer_) showOn(peer_);
@@ -106,23 +110,13 @@ constexpr int kBandBytes = 1 << 20;
 // each band has the very pixels of the same rows of the whole picture.
 GdkPixmap* serverPicture(PictureDrawing drawing, double scale, int width, int height) {
   GdkPixmap* pixmap = gdk_pixmap_new(gdk_get_default_root_window(), width, height, -1);
-  cairo_t* server = gdk_cairo_create(pixmap);
-  cairo_set_operator(server, CAIRO_OPERATOR_SOURCE);
   const int rows = std::max(1, kBandBytes / (4 * std::max(1, width)));
-  for (int top = 0; top < height; top += rows) {
-    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, std::min(rows, height - top));
-    cairo_surface_set_device_offset(band, 0, -top);
-    cairo_t* cr = cairo_create(band);
-    drawing.paint(cr, scale);
-    cairo_destroy(cr);
-    cairo_surface_flush(band);
-    cairo_surface_set_device_offset(band, 0, 0);
-    cairo_set_source_surface(server, band, 0, top);
-    cairo_rectangle(server, 0, top, width, cairo_image_surface_get_height(band));
-    cairo_fill(server);  // a paint would clear the rest with the source operator
-    cairo_surface_destroy(band);
-  }
-  cairo_destroy(server);
+  for (int top = 0; top < height; top += rows)
+    paintIntoPixmap(pixmap, 0, top, width, std::min(rows, height - top), [&](cairo_surface_t* band) {
+      cairo_t* cr = cairo_create(band);
+      drawing.paint(cr, scale);
+      cairo_destroy(cr);
+    });
   return pixmap;
 }
 }  // namespace
@@ -139,9 +133,11 @@ GdkPixbuf* Image::shownPicture() const {
   return natural ? GDK_PIXBUF(g_object_ref(natural)) : nullptr;
 }
 
-void Image::showOn(GtkWidget* peer) const {
+void Image::showOn(GtkWidget* peer) {
   if (paintedAtScale()) {
-    GdkPixmap* pixmap = serverPicture(drawing_, formScale(), shownWidth(), shownHeight());
+    // The widget holds the pixmap from now on.
+    GdkPixmap* pixmap = prepared_ ? prepared_ : serverPicture(drawing_, formScale(), shownWidth(), shownHeight());
+    prepared_ = nullptr;
     gtk_image_set_from_pixmap(GTK_IMAGE(peer), pixmap, nullptr);
     g_object_unref(pixmap);
     return;
@@ -149,6 +145,11 @@ void Image::showOn(GtkWidget* peer) const {
   GdkPixbuf* shown = data_ ? shownPicture() : nullptr;
   gtk_image_set_from_pixbuf(GTK_IMAGE(peer), shown);
   if (shown) g_object_unref(shown);
+}
+
+void Image::prepare() {
+  if (prepared_ || !paintedAtScale() || !gdk_display_get_default()) return;
+  prepared_ = serverPicture(drawing_, formScale(), shownWidth(), shownHeight());
 }
 
 GtkWidget* Image::makePeer() {

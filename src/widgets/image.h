@@ -8,6 +8,7 @@
 
 typedef struct _GdkPixbuf GdkPixbuf;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _GdkDrawable GdkPixmap;
 
 namespace widgets {
 
@@ -26,6 +27,9 @@ class Image : public Control {
   void setDrawing(PictureDrawing drawing) { drawing_ = drawing; }
   // The picture as the screen shows it: at the form's scale (owned by the caller).
   GdkPixbuf* shownPicture() const;
+  // Paints the picture at the form's scale on the X server now, for a widget made
+  // later (a picture under a panel); nothing at scale 1 or without a display.
+  void prepare();
   // Its size at the form's scale.
   int shownWidth() const;
   int shownHeight() const;
@@ -40,12 +44,13 @@ class Image : public Control {
 
  private:
   bool paintedAtScale() const;
-  void showOn(GtkWidget* peer) const;
+  void showOn(GtkWidget* peer);
 
   const unsigned char* data_{nullptr};
   std::size_t size_{0};
   mutable GdkPixbuf* picture_{nullptr};
   PictureDrawing drawing_{};
+  GdkPixmap* prepared_{nullptr};
   std::string hint_;
   bool showHint_{false};
 };
