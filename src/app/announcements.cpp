@@ -92,8 +92,9 @@ std::string TForm1::issuePrevue(std::int32_t pointsDeLaPartie) const {
   return "Fin de la partie : " + points(pointsDeLaPartie) + ". " + issue;
 }
 
-// Halfway and near the end of the clock, once each in a game.
-void TForm1::annonceTemps() {
-  if (progression == 50) announce("Il reste la moitié du temps.");
-  if (progression == 90) announce("Il reste peu de temps.");
+// Halfway and at nine tenths of the clock: once each in a game, as the clock only
+// goes forward.
+void TForm1::annonceTemps(std::int32_t ecoule, std::int32_t total) {
+  if (ecoule * 2 == total) announce("Il reste la moitié du temps.");
+  if (ecoule * 10 == total * 9) announce("Il reste peu de temps.");
 }

@@ -49,7 +49,7 @@ void TForm1::Timer2Timer(Component&) {
   progression += 1;
   gaugeProgress(progression);
   lescore(score);
-  annonceTemps();
+  annonceTemps(progression, ticksPerGame);
   if (progression == ticksPerGame) {
     Timer2->setEnabled(false);
     Timer3->setEnabled(false);  // an exercise pending after a right answer is dropped

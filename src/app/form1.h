@@ -157,7 +157,7 @@ class TForm1 : public widgets::Form {
   void annonceExercice();
   void annoncePret();
   void annonceFin(std::int32_t pointsDeLaPartie);
-  void annonceTemps();
+  void annonceTemps(std::int32_t ecoule, std::int32_t total);
   // The outcome of the game that has just ended, before it is recorded: what the
   // end panel will show, in one line.
   std::string issuePrevue(std::int32_t pointsDeLaPartie) const;
