@@ -116,7 +116,7 @@ void Edit::applyKey(char key, const std::string& inserted) {
   if (key == '\b') {
     dropLastCharacter(edited);
   } else if (static_cast<unsigned char>(key) < 32) {
-    return;
+    return;  // Enter and other control characters insert nothing
   } else if (replace) {
     edited = inserted;
   } else {
@@ -130,12 +130,11 @@ void Edit::applyKey(char key, const std::string& inserted) {
     GtkEditable* editable = GTK_EDITABLE(peer_);
     g_signal_handler_block(peer_, changedSignal_);
     const gint length = static_cast<gint>(utf8Length(text_));
-    if (edited == text_) {
-    } else if (replace) {
+    if (edited != text_ && replace) {
       gtk_entry_set_text(GTK_ENTRY(peer_), edited.c_str());
-    } else if (key == '\b') {
+    } else if (edited != text_ && key == '\b') {
       gtk_editable_delete_text(editable, length - 1, length);
-    } else {
+    } else if (edited != text_) {
       gint at = length;
       gtk_editable_insert_text(editable, inserted.c_str(), static_cast<gint>(inserted.size()), &at);
     }
