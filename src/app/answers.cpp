@@ -1,11 +1,14 @@
 // What the pupil types into the Z and the answer box, and the judging of it.
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "app/form1.h"
 #include "app/colours.h"
 #include "engine/game_state.h"
 #include "widgets/dispatch.h"
+#include "rules/answer_record.h"
 #include "rules/errors.h"
 
 using widgets::Edit;
@@ -33,6 +36,11 @@ void clearAndFocus(Edit& box) {
 void zeroIfEmpty(Edit& box) {
   if (box.text().empty()) box.setText("0");
 }
+
+// Checks kept per game at most, and the length kept of what a box held: a key
+// held down, or a long paste, must not grow the record without end.
+constexpr std::size_t checksPerGame = 60;
+constexpr std::size_t boxTextKept = 32;
 
 }  // namespace
 
@@ -110,5 +118,41 @@ void TForm1::verifier() {
     Edit1->setMark(widgets::Mark::Wrong);
     trouve = 0;
   }
+  noteVerification();
   annonceVerification();
+}
+
+void TForm1::noteVerification() {
+  if (idPartie.empty()) return;  // no game running
+  CheckedExercise check;
+  check.game = idPartie;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  check.when = recordTime(local);
+  check.level = niveau;
+  check.start = depart;
+  check.arrival = arrivee;
+  const Edit* boxes[zBoxCount] = {Edit3, Edit4, Edit6, Edit7, Edit8, Edit1};
+  for (int i = 0; i < zBoxCount; ++i) check.boxes[i] = boxes[i]->text().substr(0, boxTextKept);
+  // The same boxes as the three jumps' colours, and the answer as it was judged.
+  const std::int64_t top = strToInt(Edit3->text()), bottom = strToInt(Edit4->text());
+  check.wrong[static_cast<int>(ZStep::FirstJump)] = strToInt(Edit6->text()) != top - depart;
+  check.wrong[static_cast<int>(ZStep::SecondJump)] = strToInt(Edit7->text()) != bottom - top;
+  check.wrong[static_cast<int>(ZStep::ThirdJump)] = strToInt(Edit8->text()) != strToInt(Edit5->text()) - bottom;
+  check.wrong[static_cast<int>(ZStep::Difference)] = Edit1->text() != std::to_string(difference);
+  std::string line = answerRecordLine(check);
+  // Enter held down checks the same boxes again and again: once is enough.
+  const std::size_t lastStart = verifications.rfind('\n', verifications.size() >= 2 ? verifications.size() - 2 : 0);
+  const std::string_view last = verifications.empty() ? std::string_view()
+      : std::string_view(verifications).substr(lastStart == std::string::npos ? 0 : lastStart + 1);
+  auto afterTime = [](std::string_view text) {
+    // The line without its game id and time, which differ from one check to the next.
+    std::size_t at = 0;
+    for (int field = 0; field < 3 && at != std::string_view::npos; ++field) at = text.find('\t', at + (field > 0));
+    return at == std::string_view::npos ? text : text.substr(at);
+  };
+  if (!last.empty() && afterTime(last) == afterTime(line)) return;
+  if (static_cast<std::size_t>(std::count(verifications.begin(), verifications.end(), '\n')) >= checksPerGame) return;
+  verifications += line;
 }

@@ -113,6 +113,7 @@ class TForm1 : public widgets::Form {
   // Answers (app/answers.cpp).
   void verifier();
   void controleEdits678();
+  void noteVerification();
   void BitBtn5Click(Component& Sender);
   void Edit1KeyPress(Component& Sender, char& Key);
   void Edit1Change(Component& Sender);
@@ -138,7 +139,8 @@ class TForm1 : public widgets::Form {
 
   // Player file (app/player_file.cpp).
   void inscrit(const std::string& nom, const std::string& niveauTexte, const std::string& repertoire);
-  void chargeinfos();
+  // written: the file's content just written by a save, shown without reading it again.
+  void chargeinfos(const std::string* written = nullptr);
 
   // Directory and registration (app/directory.cpp).
   void Toutdebut();

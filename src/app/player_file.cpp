@@ -35,16 +35,16 @@ void TForm1::inscrit(const std::string& nom, const std::string& niveauTexte, con
   writeWholeFile(repertoire, nom, newPlayerFileContent(niveauTexte));
 }
 
-void TForm1::chargeinfos() {
+void TForm1::chargeinfos(const std::string* written) {
   ListBox1->clear();
   joueur = ComboBox1->text();
-  if (!playerFileExists(dossier, joueur)) return;
+  if (!written && !playerFileExists(dossier, joueur)) return;
 
   // Until the file is loaded, no game may be played: recording one would rewrite
   // the file from an empty list and lose its results.
   BitBtn1->setEnabled(false);
   // The emptied box, ".", "..", a sub-folder: no pupil, and nothing to tell a child.
-  if (designatesDirectory(dossier, joueur)) return;
+  if (!written && designatesDirectory(dossier, joueur)) return;
   EmptyOnFailure emptyOnFailure(*ListBox1);
   // One pass over the file. The level line is converted before any line goes into
   // the list, so that a bad level leaves the list empty.
@@ -63,7 +63,10 @@ void TForm1::chargeinfos() {
     }
     ListBox1->addItem(ligne);
   };
-  readPlayerFile(dossier, joueur, [&](std::string_view chunk) { reader.feed(chunk, take); });
+  if (written)
+    reader.feed(*written, take);
+  else
+    readPlayerFile(dossier, joueur, [&](std::string_view chunk) { reader.feed(chunk, take); });
   reader.finish(take);
   if (!reader.hasLevelLine()) {
     // Reading past the last line gives an empty line.

@@ -4,7 +4,9 @@
 #include "engine/game_state.h"
 #include "players/existence.h"
 #include "players/class_folder.h"
+#include "players/game_files.h"
 #include "players/pending_games.h"
+#include "rules/answer_record.h"
 #include "rules/dates.h"
 #include "rules/errors.h"
 #include "rules/levels.h"
@@ -38,24 +40,32 @@ void TForm1::enregistrer(const std::string& nom, const std::string& resultat) {
   if (score != 0 && joueur != "null" && dejaSauve != 1 && isPlainFileName(nom)) {
     // Under the pupil's lock, against the file as it is now: another copy of the
     // program may have recorded games of this pupil since it was loaded here.
+    // First in a file of its own with the record of its checks, then in the
+    // pupil's file.
+    if (idPartie.empty()) idPartie = newGameId();
+    const FinishedGame game{idPartie, niveau, resultat, verifications};
+    std::string written;
     try {
-      rewriteFile(dossier, nom, [&](std::optional<std::string_view> current) {
-        return mergedPlayerFileContent(niveau, ListBox1->itemViews(), current, resultat);
-      });
+      written = recordGame(dossier, nom, game, ListBox1->itemViews(), false);
     } catch (const EInOutError&) {
       // Kept in the user's own state folder until a later save, or the next start,
       // can write it: no other save writes this game.
-      keepPendingGame({dossier, nom, niveau, resultat});
+      keepPendingGame({dossier, nom, niveau, resultat, idPartie, verifications});
       dejaSauve = 1;
+      idPartie.clear();
+      verifications.clear();
       throw;
     }
-    // The game is in the file: from here on it is never written again.
+    // The game is in the file: from here on it is never written again, and a next
+    // one gets an id of its own.
     dejaSauve = 1;
-    // Reload the pupil just written. The combo box may show something else (it reads
-    // "Qui joue ?" after a registration), and loading that would file the next game
-    // under a pupil who does not exist.
+    idPartie.clear();
+    verifications.clear();
+    // Show the pupil just written, from what was written. The combo box may show
+    // something else (it reads "Qui joue ?" after a registration), and loading that
+    // would file the next game under a pupil who does not exist.
     ComboBox1->setText(nom);
-    chargeinfos();
+    chargeinfos(&written);
   }
   dejaSauve = 1;
 }

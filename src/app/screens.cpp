@@ -2,6 +2,7 @@
 // move between them. Which screen shows is said here only: showScreen.
 #include "app/form1.h"
 #include "engine/game_state.h"
+#include "rules/answer_record.h"
 #include "players/existence.h"
 #include "widgets/application.h"
 
@@ -48,6 +49,9 @@ void TForm1::jouer() {
 void TForm1::commenceClick(Component&) {
   showScreen(Screen::Game);
   dejaSauve = 0;
+  // A new game: its checks are recorded under an id of its own.
+  idPartie = newGameId();
+  verifications.clear();
   leniveau();
   BitBtn5->setEnabled(true);
   Timer2->setEnabled(true);

@@ -9,6 +9,7 @@
 
 #include "players/file_descriptor.h"
 #include "players/file_io.h"
+#include "players/game_files.h"
 #include "rules/player_file.h"
 #include "players/pupil_list.h"
 
@@ -93,6 +94,7 @@ PupilReport readPupil(const std::string& directory, const std::string& name, std
   std::string bytes;
   if (const int error = readSettledFile(file.get(), bytes, maxBytes); error != 0)
     return failedWhileReading(name, error == EFBIG ? tooLarge : "lecture interrompue : " + readFailureText(error));
+  addKeptGames(directory, name, bytes);  // the games not yet in the file, from their own files
   PupilParser parser(report, since, onGame, charts);
   LineSplitter splitter;
   auto take = [&parser](std::string_view line) { parser.line(line); };

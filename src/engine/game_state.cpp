@@ -20,6 +20,8 @@ std::string joueur;
 std::string ligne;
 std::string question;
 std::int32_t tirage;
+std::string idPartie;
+std::string verifications;
 
 void resetGameState() {
   compteur = 0;
@@ -42,6 +44,8 @@ void resetGameState() {
   ligne.clear();
   question.clear();
   tirage = 0;
+  idPartie.clear();
+  verifications.clear();
 }
 
 namespace {

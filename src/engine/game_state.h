@@ -27,6 +27,8 @@ extern std::string joueur;        // the current pupil's name
 extern std::string ligne;         // line buffer while a player file is read
 extern std::string question;      // the question of the current exercise
 extern std::int32_t tirage;       // candidate of the draw in progress
+extern std::string idPartie;      // the current game's id (32 hexadecimal digits)
+extern std::string verifications; // the record of the current game's checks, one line each
 
 // Puts every variable back to its value at program start (for tests).
 void resetGameState();

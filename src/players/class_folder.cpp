@@ -26,6 +26,7 @@
 #include "players/existence.h"
 #include "players/file_descriptor.h"
 #include "players/file_io.h"
+#include "players/game_files.h"
 #include "rules/errors.h"
 
 namespace {
@@ -84,19 +85,19 @@ void takeLock(int fd, off_t start, off_t length) {
   failWithFileError(error);
 }
 
-// Opens the private sub-folder, making it when missing. It takes the data
-// directory's group (where the process may set it) and permission bits, so that
-// whoever may write in the class folder may lock and write there too. -1 with
-// errno when it cannot be had.
-int openPrivateFolder(int folder) {
+}  // namespace
+
+int openPrivateFolder(int folder) { return openOrMakeFolder(folder, privateFolderName); }
+
+int openOrMakeFolder(int folder, const char* name) {
   constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  const int fd = openat(folder, privateFolderName, flags);
+  const int fd = openat(folder, name, flags);
   if (fd >= 0 || errno != ENOENT) return fd;
   struct stat folderInfo;
   if (fstat(folder, &folderInfo) != 0) return -1;
   const mode_t mode = folderInfo.st_mode & 07777;
-  if (mkdirat(folder, privateFolderName, mode) == 0) {
-    const int made = openat(folder, privateFolderName, flags);
+  if (mkdirat(folder, name, mode) == 0) {
+    const int made = openat(folder, name, flags);
     // Made through the umask: set the bits whole, after the group, whose change
     // may clear the set-group-id bit.
     if (made >= 0) {
@@ -106,8 +107,10 @@ int openPrivateFolder(int folder) {
     return made;
   }
   if (errno != EEXIST) return -1;
-  return openat(folder, privateFolderName, flags);  // another copy made it meanwhile
+  return openat(folder, name, flags);  // another copy made it meanwhile
 }
+
+namespace {
 
 // The lock file, made when missing with the private sub-folder's group and read
 // and write bits, for the same reason.
@@ -132,12 +135,12 @@ int openLockFile(int privateFolder) {
 // Into one block kept from one rewrite to the next: a file of many results is
 // megabytes, and fresh memory for it costs more than the reading. The view lasts
 // until the next read.
-std::string_view readWhole(int fd) {
+std::string_view readWhole(int fd, const struct stat& info) {
   static std::unique_ptr<char[]> block;
   static std::size_t capacity = 0;
-  struct stat info;
-  if (fstat(fd, &info) != 0) failWithFileError(errno);
-  // One byte more than the size said, to see the end without growing the block.
+  // One byte more than the size said, to see the end without growing the block:
+  // a read that stops short of what was asked is at the end of a regular file, and
+  // no second read is spent to hear it say so (a round trip on a network folder).
   const std::size_t wanted = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1;
   std::size_t size = 0;
   for (;;) {
@@ -148,14 +151,15 @@ std::string_view readWhole(int fd) {
       block = std::move(grown);
       capacity = bigger;
     }
-    const ssize_t got = pread(fd, block.get() + size, capacity - size, static_cast<off_t>(size));
+    const std::size_t asked = capacity - size;
+    const ssize_t got = pread(fd, block.get() + size, asked, static_cast<off_t>(size));
     if (got < 0) {
       if (errno == EINTR) continue;
       failWithFileError(errno);
     }
-    if (got == 0) return {block.get(), size};
     size += static_cast<std::size_t>(got);
     if (size > maxPlayerFileBytes) failWithFileError(EFBIG);  // it grew while being read
+    if (got == 0 || static_cast<std::size_t>(got) < asked) return {block.get(), size};
   }
 }
 
@@ -186,6 +190,17 @@ void writeInPlace(int fd, const std::string& content, std::string_view old) {
   failWithFileError(error);
 }
 
+// The process's umask, read once: it only changes through umask() itself, which
+// this program calls nowhere else.
+mode_t currentUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = umask(022);
+    umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 // A new temporary file in the private sub-folder, made like any new file (0666
 // less the umask). Its name is unique among the copies by the O_EXCL creation.
 int createTemporary(int privateFolder, std::string& name) {
@@ -201,159 +216,20 @@ int createTemporary(int privateFolder, std::string& name) {
 // The new file takes the old one's place: its owner and group where the process
 // may set them (only root gives a file away; a member of the group may set the
 // group), then its permission bits, last since a change of owner clears set-id bits.
+// Nothing is asked of the file system when the new file already has them (the
+// usual case: one account, its umask), which saves two round trips on a network folder.
+// (In a set-group-id folder the group is already the folder's: one needless call.)
 void takeOwnerAndMode(int fd, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) bestEffort(fchown(fd, static_cast<uid_t>(-1), old.st_gid));
-  bestEffort(fchmod(fd, old.st_mode & 07777));
-}
-
-// --- The lock entry -------------------------------------------------------------
-//
-// A lock that a network folder keeps between computers whatever its lock service
-// does: a file made with O_CREAT|O_EXCL in the private sub-folder (atomic on NFS v3
-// and later, SMB and SFTP), one per pupil, held for the rewrite. It says who holds
-// it (computer, process, time, and a random tag that tells two holders apart). One
-// left by a writer that died is taken over: at once when it names a process of
-// this computer that is gone, otherwise once it has stood unchanged for
-// staleLockEntryMilliseconds by this copy's own clock (no two computers' clocks
-// are compared). A rewrite holds it for milliseconds.
-
-constexpr int staleLockEntryMilliseconds = 2000;
-
-std::string lockEntryName(const std::string& name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ull;
+  const mode_t made = 0666 & ~currentUmask();
+  const bool sameOwner = old.st_uid == geteuid();
+  const bool sameGroup = old.st_gid == getegid();
+  if (!sameOwner) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) bestEffort(fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+  } else if (!sameGroup) {
+    bestEffort(fchown(fd, static_cast<uid_t>(-1), old.st_gid));
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return lockEntryPrefix + std::string(text);
+  if (!sameOwner || !sameGroup || (old.st_mode & 07777) != made) bestEffort(fchmod(fd, old.st_mode & 07777));
 }
-
-std::string hostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "?";
-  return name;
-}
-
-std::string randomTag() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-  return text;
-}
-
-// What an entry holds, up to a size that no entry of ours exceeds; empty when it
-// cannot be read (gone, or not yet written by its maker).
-std::string readLockEntry(int privateFolder, const std::string& entry) {
-  FileDescriptor fd(openat(privateFolder, entry.c_str(), readFlags));
-  if (fd.get() < 0) return {};
-  char text[512];
-  const ssize_t got = pread(fd.get(), text, sizeof text, 0);
-  return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : std::string();
-}
-
-// Whether the entry names a process of this computer that no longer runs.
-bool heldByDeadProcess(const std::string& content, const std::string& host) {
-  const std::size_t space = content.find(' ');
-  if (space == std::string::npos || content.compare(0, space, host) != 0) return false;
-  const long pid = std::strtol(content.c_str() + space + 1, nullptr, 10);
-  return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// Removes a stale entry, unless another copy took it over meanwhile: the entry is
-// moved aside and read there, and put back when it is no longer the stale one.
-void removeStaleEntry(int privateFolder, const std::string& entry, const std::string& stale) {
-  const std::string aside = lockEntryPrefix + std::string("perime.") + randomTag();
-  if (renameat(privateFolder, entry.c_str(), privateFolder, aside.c_str()) != 0) return;
-  if (readLockEntry(privateFolder, aside) != stale) bestEffort(linkat(privateFolder, aside.c_str(), privateFolder, entry.c_str(), 0));
-  unlinkat(privateFolder, aside.c_str(), 0);
-}
-
-// The lock entry of one pupil, held from its creation to the end of the scope.
-class LockEntry {
- public:
-  // Takes the entry, waiting until the deadline for another copy to let it go.
-  // False when it cannot be made here at all (a private sub-folder that this
-  // account may not write in): the rewrite then rests on the other guards. Raises
-  // "File locked" at the deadline.
-  bool take(int privateFolder, const std::string& name, std::chrono::steady_clock::time_point deadline) {
-    const std::string host = hostName();
-    entry_ = lockEntryName(name);
-    content_ = host + " " + std::to_string(getpid()) + " " + std::to_string(std::time(nullptr)) + " " + randomTag() + "\n";
-    std::string seen;
-    auto seenSince = std::chrono::steady_clock::now();
-    // Short pauses of random length: a copy that has just let go and saves again
-    // at once does not keep the entry from the others.
-    static std::minstd_rand pauses{std::random_device{}()};
-    for (;;) {
-      const int error = create(privateFolder);
-      if (error == 0) {
-        folder_ = privateFolder;
-        return true;
-      }
-      if (refusedByDirectory(error) || error == EROFS) return false;
-      // Its own temporary cleared by a copy starting up meanwhile: made again.
-      if (error == ENOENT && std::chrono::steady_clock::now() < deadline) continue;
-      if (error != EEXIST) failWithFileError(error);
-      const std::string holder = readLockEntry(privateFolder, entry_);
-      const auto now = std::chrono::steady_clock::now();
-      if (holder != seen) {
-        seen = holder;
-        seenSince = now;
-      }
-      if (heldByDeadProcess(holder, host) ||
-          now - seenSince >= std::chrono::milliseconds(staleLockEntryMilliseconds)) {
-        removeStaleEntry(privateFolder, entry_, holder);
-        continue;
-      }
-      if (now >= deadline) throw EInOutError("File locked");
-      std::this_thread::sleep_for(std::chrono::microseconds(100 + pauses() % 900));
-    }
-  }
-
-  // Makes the entry with its content in one step where the file system has hard
-  // links: written under a name of its own, then linked to the entry's name (as
-  // atomic as O_EXCL, also over NFS), so that no copy ever finds it empty, even
-  // one that was killed while making it. Elsewhere made with O_CREAT|O_EXCL, then
-  // written. 0, EEXIST while another copy holds it, or the error.
-  int create(int privateFolder) {
-    if (useLinks_) {
-      // A temporary like the others, cleared at start-up if a crash leaves it.
-      const std::string own = temporaryPrefix + std::string("prise.") + randomTag();
-      FileDescriptor fd(openat(privateFolder, own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-      if (fd.get() < 0) return errno;
-      int error = writeAll(fd.get(), content_, 0);
-      if (error == 0 && linkat(privateFolder, own.c_str(), privateFolder, entry_.c_str(), 0) != 0) {
-        error = errno;
-        // A link made on a server whose answer was lost: the entry is ours all the same.
-        struct stat info;
-        if (error == EEXIST && fstat(fd.get(), &info) == 0 && info.st_nlink == 2) error = 0;
-      }
-      unlinkat(privateFolder, own.c_str(), 0);
-      if (error != EPERM && error != ENOSYS && error != EOPNOTSUPP && error != EMLINK) return error;
-      useLinks_ = false;  // no hard links here
-    }
-    const int fd = openat(privateFolder, entry_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    const int error = writeAll(fd, content_, 0);
-    close(fd);
-    if (error != 0) unlinkat(privateFolder, entry_.c_str(), 0);
-    return error;
-  }
-
-  // Lets go of the entry, if it is still this copy's: one that waited too long
-  // for it may have taken it over.
-  ~LockEntry() {
-    if (folder_ >= 0 && readLockEntry(folder_, entry_) == content_) unlinkat(folder_, entry_.c_str(), 0);
-  }
-
- private:
-  int folder_{-1};
-  bool useLinks_{true};
-  std::string entry_;
-  std::string content_;
-};
 
 // --- The rewrite ----------------------------------------------------------------
 
@@ -400,11 +276,17 @@ std::string targetEntry(const std::string& directory, int folder, const std::str
 // rewrites it in place takes that one. The name must still lead to the file once
 // the lock is had (a rename may have put a new file there meanwhile). -1 with
 // errno ENOENT when there is no file.
+// With isLink given, a name that is a symbolic link gives -1 with *isLink set
+// instead, for the caller to resolve it.
 int openLockedForWriting(int folder, const std::string& name, struct stat& info,
-                         std::chrono::steady_clock::time_point deadline) {
+                         std::chrono::steady_clock::time_point deadline, bool* isLink = nullptr) {
   for (;;) {
     FileDescriptor file(openat(folder, name.c_str(), writeFlags));
     if (file.get() < 0) {
+      if (errno == ELOOP && isLink) {
+        *isLink = true;
+        return -1;
+      }
       // A name that is now a link: the link was put there since the name was resolved.
       if (errno == ELOOP) failWithFileError(EACCES);
       if (errno == ENOENT) return -1;
@@ -415,10 +297,11 @@ int openLockedForWriting(int folder, const std::string& name, struct stat& info,
     const int error = lockBytes(file.get(), 0, 0, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (error == EAGAIN) throw EInOutError("File locked");
     if (error != 0 && !locksUnsupported(error)) failWithFileError(error);
+    // Its status as it is now that it is ours, from the name: the same file still.
     struct stat there;
     if (fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == info.st_dev &&
         there.st_ino == info.st_ino) {
-      if (fstat(file.get(), &info) != 0) failWithFileError(errno);  // as it is now that it is ours
+      info = there;
       return file.release();
     }
   }
@@ -442,7 +325,64 @@ bool createInPlace(int folder, const std::string& name, const std::string& conte
   failWithFileError(error);
 }
 
+// The rename on disk too. A file system that cannot sync a directory (it says so
+// with EINVAL) has it all the same; any other failure is the save's.
+void syncRename(int folder) {
+  if (fsync(folder) == 0) return;
+  const int error = errno;
+  if (error == EINVAL || error == EROFS || error == ENOTSUP || error == EBADF) return;
+  failWithFileError(error);
+}
+
 }  // namespace
+
+void rewriteFileThrough(const std::string& directory, int folder, const std::string& name, int temporaryFolder,
+                        const std::function<std::string(std::optional<std::string_view> current)>& make) {
+  if (!isPlainFileName(name)) failWithFileError(ENOENT);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
+  std::string target = name;
+  for (;;) {
+    // What the file holds now: another copy may have written it since it was loaded.
+    struct stat oldInfo {};
+    bool isLink = false;
+    FileDescriptor old(openLockedForWriting(folder, target, oldInfo, deadline, target == name ? &isLink : nullptr));
+    if (isLink) {
+      target = targetEntry(directory, folder, name);
+      continue;
+    }
+    std::optional<std::string_view> current;
+    if (old.get() >= 0) current = readWhole(old.get(), oldInfo);
+    const std::string content = make(current);
+
+    // A file with other names too stays the one file they all name.
+    if (old.get() >= 0 && oldInfo.st_nlink > 1) {
+      writeInPlace(old.get(), content, *current);
+      return;
+    }
+    std::string temporary;
+    FileDescriptor out(createTemporary(temporaryFolder, temporary));
+    if (out.get() < 0) {
+      if (!refusedByDirectory(errno)) failWithFileError(errno);
+    } else {
+      int error = writeAll(out.get(), content, 0);
+      if (old.get() >= 0) takeOwnerAndMode(out.get(), oldInfo);
+      if (error == 0 && fsync(out.get()) != 0) error = errno;
+      if (error == 0 && renameat(temporaryFolder, temporary.c_str(), folder, target.c_str()) == 0) {
+        syncRename(folder);
+        return;
+      }
+      if (error == 0) error = errno;
+      unlinkat(temporaryFolder, temporary.c_str(), 0);
+      if (!refusedByDirectory(error)) failWithFileError(error);
+    }
+    if (old.get() >= 0) {
+      writeInPlace(old.get(), content, *current);
+      return;
+    }
+    if (createInPlace(folder, target, content)) return;
+    if (std::chrono::steady_clock::now() >= deadline) throw EInOutError("File locked");
+  }
+}
 
 void rewriteFile(const std::string& directory, const std::string& name,
                  const std::function<std::string(std::optional<std::string_view> current)>& make) {
@@ -461,14 +401,12 @@ void rewriteFile(const std::string& directory, const std::string& name,
     failWithFileError(privateError);
   // Held until the new file is in place: closed after the files below.
   FileDescriptor lock;
-  LockEntry entry;
   if (privateError == 0) {
     lock = FileDescriptor(openLockFile(privateFolder.get()));
     if (lock.get() >= 0)
       takeLock(lock.get(), lockByteOf(target), 1);
     else if (!refusedByDirectory(errno) && errno != EROFS)
       failWithFileError(errno);
-    entry.take(privateFolder.get(), target, deadline);
   }
 
   for (;;) {
@@ -476,7 +414,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
     struct stat oldInfo {};
     FileDescriptor old(openLockedForWriting(folder.get(), target, oldInfo, deadline));
     std::optional<std::string_view> current;
-    if (old.get() >= 0) current = readWhole(old.get());
+    if (old.get() >= 0) current = readWhole(old.get(), oldInfo);
     const std::string content = make(current);
 
     // A file with other names too stays the one file they all name.
@@ -500,8 +438,7 @@ void rewriteFile(const std::string& directory, const std::string& name,
           continue;
         }
         if (error == 0 && renameat(privateFolder.get(), temporary.c_str(), folder.get(), target.c_str()) == 0) {
-          // The rename on disk too; a file system that cannot sync a directory has it all the same.
-          bestEffort(fsync(folder.get()));
+          syncRename(folder.get());
           return;
         }
         if (error == 0) error = errno;
@@ -525,6 +462,7 @@ void writeWholeFile(const std::string& directory, const std::string& name, const
 }
 
 void preparePrivateFolder(const std::string& directory) {
+  eraseRecordsOfRemovedPupils(directory);
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return;
   FileDescriptor privateFolder(openPrivateFolder(folder.get()));
@@ -547,16 +485,8 @@ void preparePrivateFolder(const std::string& directory) {
     closedir(listing);
     return names;
   };
-  // A writer makes its lock entry before its temporary and removes it after: with
-  // no entry left once the temporaries are listed, every one listed is a crash's.
-  // This holds for writers on other computers too, whose record locks may not
-  // reach this one.
-  // Lock entries of this computer's writers that died go first.
-  const std::string host = hostName();
-  for (const std::string& entry : namesWith(lockEntryPrefix)) {
-    const std::string holder = readLockEntry(privateFolder.get(), entry);
-    if (heldByDeadProcess(holder, host)) removeStaleEntry(privateFolder.get(), entry, holder);
-  }
+  // Older copies make a lock entry before their temporary and remove it after:
+  // while one is there, the temporaries may be theirs and stay.
   const std::vector<std::string> stale = namesWith(temporaryPrefix);
   if (stale.empty() || !namesWith(lockEntryPrefix).empty()) return;
   for (const std::string& name : stale) unlinkat(privateFolder.get(), name.c_str(), 0);

@@ -20,8 +20,9 @@ inline constexpr const char* lockFileName = "verrou";
 // Temporary files in the private sub-folder are named by this prefix.
 inline constexpr const char* temporaryPrefix = "ecriture.";
 
-// The lock entries of the pupils, one file per pupil being rewritten, in the
-// private sub-folder: "prise." and a hash of the pupil's name.
+// The lock entries that older copies make, one file per pupil being rewritten, in
+// the private sub-folder: "prise." and a hash of the pupil's name. While one is
+// there, the temporaries are left alone at start-up.
 inline constexpr const char* lockEntryPrefix = "prise.";
 
 // How long a rewrite waits for another copy that is writing the same pupil.
@@ -54,8 +55,28 @@ inline constexpr int lockWaitMilliseconds = 3000;
 void rewriteFile(const std::string& directory, const std::string& name,
                  const std::function<std::string(std::optional<std::string_view> current)>& make);
 
+// The rewrite of a save whose games are also kept in files of their own
+// (players/game_files.h): as above, but with the open class folder `folder`, the
+// temporary file made in `temporaryFolder` (an open folder of the same file
+// system), no lock file and no second reading of the file before the rename. The
+// game files make both needless: a game that a late rename drops is in its own
+// file still, and the next save or start puts it back. The file's own record lock
+// stays, so that copies on one computer (or where locks reach) wait for each other
+// rather than do work twice.
+void rewriteFileThrough(const std::string& directory, int folder, const std::string& name, int temporaryFolder,
+                        const std::function<std::string(std::optional<std::string_view> current)>& make);
+
 // The same, for content that does not depend on what the file holds.
 void writeWholeFile(const std::string& directory, const std::string& name, const std::string& content);
+
+// Opens the private sub-folder of the open class folder, making it when missing.
+// It takes the class folder's group (where the process may set it) and permission
+// bits, so that whoever may write in the class folder may lock and write there
+// too. -1 with errno when it cannot be had.
+int openPrivateFolder(int folder);
+
+// The same for any folder `name` of the open folder `folder`, made like it.
+int openOrMakeFolder(int folder, const char* name);
 
 // At start-up: makes the private sub-folder when it is missing, so that its name
 // is taken before anyone could register a pupil under it, and removes the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,8 @@
 
 #include "players/class_folder.h"
 #include "players/file_descriptor.h"
+#include "players/game_files.h"
+#include "rules/answer_record.h"
 #include "rules/dates.h"
 #include "rules/lines.h"
 #include "rules/player_file.h"
@@ -58,6 +61,8 @@ bool saveToStateFolder(const PendingGame& game) {
   g_key_file_set_string(keys, group, "eleve", game.name.c_str());
   g_key_file_set_integer(keys, group, "niveau", game.level);
   g_key_file_set_string(keys, group, "ligne", game.resultLine.c_str());
+  g_key_file_set_string(keys, group, "id", game.id.c_str());
+  if (!game.answers.empty()) g_key_file_set_string(keys, group, "reponses", game.answers.c_str());
   gsize length = 0;
   gchar* text = g_key_file_to_data(keys, &length, nullptr);
   g_key_file_free(keys);
@@ -74,11 +79,40 @@ bool saveToStateFolder(const PendingGame& game) {
   return saved;
 }
 
-std::optional<PendingGame> loadFromStateFolder(int fd) {
+// An id for a game kept by an older copy, which wrote none: drawn from the kept
+// file's name, unique and the same at every attempt.
+std::string idFromName(const std::string& name) {
+  std::string id;
+  for (const std::uint64_t seed : {14695981039346656037ull, 0x84222325cbf29ce4ull}) {
+    std::uint64_t hash = seed;
+    for (const unsigned char c : name) {
+      hash ^= c;
+      hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    id += text;
+  }
+  return id;
+}
+
+bool isGameId(const std::string& id) {
+  return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Nothing larger than maxPendingGameBytes is read: nullopt for such a file, or one
+// that is not a kept game.
+std::optional<PendingGame> loadFromStateFolder(int fd, const std::string& fileName) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxPendingGameBytes)
+    return std::nullopt;
   std::string text;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > maxPendingGameBytes) return std::nullopt;
+  }
   GKeyFile* keys = g_key_file_new();
   std::optional<PendingGame> game;
   if (g_key_file_load_from_data(keys, text.data(), text.size(), G_KEY_FILE_NONE, nullptr)) {
@@ -87,7 +121,13 @@ std::optional<PendingGame> loadFromStateFolder(int fd) {
     gchar* line = g_key_file_get_string(keys, group, "ligne", nullptr);
     GError* error = nullptr;
     const gint level = g_key_file_get_integer(keys, group, "niveau", &error);
-    if (folder && name && line && !error) game = PendingGame{folder, name, level, line};
+    gchar* id = g_key_file_get_string(keys, group, "id", nullptr);
+    gchar* answers = g_key_file_get_string(keys, group, "reponses", nullptr);
+    if (folder && name && line && !error) {
+      game = PendingGame{folder, name, level, line, id && isGameId(id) ? id : idFromName(fileName), answers ? answers : ""};
+    }
+    g_free(id);
+    g_free(answers);
     if (error) g_error_free(error);
     g_free(folder);
     g_free(name);
@@ -102,10 +142,7 @@ std::optional<PendingGame> loadFromStateFolder(int fd) {
 // waits.
 bool record(const PendingGame& game) {
   try {
-    rewriteFile(game.folder, game.name, [&game](std::optional<std::string_view> current) -> std::string {
-      if (!current) throw EInOutError("File not found");
-      return mergedPlayerFileContent(game.level, {}, current, game.resultLine);
-    });
+    recordGame(game.folder, game.name, FinishedGame{game.id, game.level, game.resultLine, game.answers}, {}, true);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -123,6 +160,7 @@ std::string pendingGamesFolder() {
 
 void keepPendingGame(PendingGame game) {
   game.folder = absoluteFolder(game.folder);
+  if (!isGameId(game.id)) game.id = newGameId();
   if (!saveToStateFolder(game)) inMemory().push_back(std::move(game));
 }
 
@@ -151,14 +189,20 @@ int recordPendingGames() {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = folder + name;
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // Another copy of the program, of this same user, may be recording it now.
     if (fd.get() < 0 || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
     // Recorded and removed by that copy between the listing and the lock.
     struct stat opened, there;
     if (fstat(fd.get(), &opened) != 0 || stat(path.c_str(), &there) != 0 || opened.st_ino != there.st_ino) continue;
-    const std::optional<PendingGame> game = loadFromStateFolder(fd.get());
-    if (!game || !record(*game)) continue;
+    const std::optional<PendingGame> game = loadFromStateFolder(fd.get(), name);
+    if (!game) {
+      // Read at no later save point: larger than any kept game, or not one.
+      if (rename(path.c_str(), (path + setAsideSuffix).c_str()) == 0)
+        std::fprintf(stderr, "zedix: %s is no kept game; set aside as %s%s\n", path.c_str(), name.c_str(), setAsideSuffix);
+      continue;
+    }
+    if (!record(*game)) continue;
     unlink(path.c_str());
     ++recorded;
   }
@@ -176,9 +220,9 @@ std::vector<PendingGame> pendingGames() {
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    FileDescriptor fd(open((folder + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(open((folder + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) continue;
-    if (std::optional<PendingGame> game = loadFromStateFolder(fd.get())) games.push_back(std::move(*game));
+    if (std::optional<PendingGame> game = loadFromStateFolder(fd.get(), name)) games.push_back(std::move(*game));
   }
   return games;
 }

@@ -6,6 +6,7 @@
 
 #include "rules/dates.h"
 #include "rules/errors.h"
+#include "rules/lines.h"
 
 PlayerLine PlayerFileReader::next(std::string_view text) {
   const std::size_t index = lines_++;
@@ -45,9 +46,31 @@ std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std
   return content;
 }
 
-std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
-                                    std::optional<std::string_view> current, const std::string& resultLine) {
-  if (!current) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+namespace {
+
+// The lines of the file when it is written again, from what it holds now and the
+// lines loaded (see mergedPlayerFileContent), and its level: empty when the file
+// still holds exactly what was loaded (the loaded lines are then written).
+struct MergedLines {
+  bool asLoaded{false};
+  std::vector<std::string_view> lines;
+  std::int32_t level{0};
+};
+
+bool isCutShort(std::string_view text, const std::vector<std::string_view>& lines) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r' || lines.size() <= levelLineIndex + 1) return false;
+  ResultLineFields fields;
+  return lines.back() != resultsHeading && !parseResultLine(lines.back(), fields);
+}
+
+MergedLines mergeLines(std::int32_t level, const std::vector<std::string_view>& loadedLines,
+                       std::optional<std::string_view> current) {
+  MergedLines merged;
+  merged.level = level;
+  if (!current) {
+    merged.asLoaded = true;
+    return merged;
+  }
   // Compared as it is cut, with no list of its own: a file of many results is
   // megabytes, and it nearly always still holds what was loaded.
   std::size_t count = 0;
@@ -59,28 +82,80 @@ std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::s
   LineSplitter splitter;
   splitter.feed(*current, compare);
   splitter.finish(compare);
-  if (same && count == loadedLines.size()) return rewrittenPlayerFileContent(level, loadedLines, resultLine);
+  if (same && count == loadedLines.size()) {
+    merged.asLoaded = true;
+    return merged;
+  }
 
   // The file holds other lines than the list: written by another copy, or emptied
   // or cut short since it was loaded (a crash during an in-place rewrite, an older
   // copy that takes no lock). Its lines are kept, then those of the list that it
   // no longer has, as many times as the list has them.
-  const std::vector<std::string_view> lines = splitLines(*current);
+  std::vector<std::string_view> lines = splitLines(*current);
+  if (isCutShort(*current, lines)) {
+    // The results heading itself cut short is written whole again.
+    if (lines.size() == levelLineIndex + 2 && resultsHeading.starts_with(lines.back()))
+      lines.back() = resultsHeading;
+    else
+      lines.pop_back();
+  }
   std::unordered_map<std::string_view, std::size_t> onFile;
   for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i) ++onFile[lines[i]];
-  std::vector<std::string_view> kept = lines;
-  if (kept.size() <= levelLineIndex) kept.resize(levelLineIndex + 1);  // the heading and the level line are written anew
+  merged.lines = lines;
+  if (merged.lines.size() <= levelLineIndex) merged.lines.resize(levelLineIndex + 1);  // the heading and the level line are written anew
   for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i) {
     const auto found = onFile.find(loadedLines[i]);
     if (found != onFile.end() && found->second > 0)
       --found->second;
     else
-      kept.push_back(loadedLines[i]);
+      merged.lines.push_back(loadedLines[i]);
   }
   // A level line that is not a number gives way to this game's.
   std::int32_t levelOnFile = 0;
-  if (lines.size() > levelLineIndex && parseLevelLine(lines[levelLineIndex], levelOnFile)) level = std::max(level, levelOnFile);
-  return rewrittenPlayerFileContent(level, kept, resultLine);
+  if (lines.size() > levelLineIndex && parseLevelLine(lines[levelLineIndex], levelOnFile))
+    merged.level = std::max(level, levelOnFile);
+  return merged;
+}
+
+}  // namespace
+
+std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
+                                    std::optional<std::string_view> current, const std::string& resultLine) {
+  MergedLines merged = mergeLines(level, loadedLines, current);
+  return rewrittenPlayerFileContent(merged.level, merged.asLoaded ? loadedLines : merged.lines, resultLine);
+}
+
+std::string unionPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
+                                   std::optional<std::string_view> current, const std::vector<KeptGame>& kept,
+                                   const std::string& newGame, std::vector<bool>* held) {
+  MergedLines merged = mergeLines(level, loadedLines, current);
+  const std::vector<std::string_view>& lines = merged.asLoaded ? loadedLines : merged.lines;
+  std::unordered_map<std::string_view, std::size_t> onFile;
+  for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i) ++onFile[lines[i]];
+  std::vector<std::string_view> missing;
+  if (held) held->assign(kept.size(), false);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const auto found = onFile.find(kept[i].line);
+    if (found != onFile.end() && found->second > 0) {
+      --found->second;
+      if (held) (*held)[i] = true;
+      continue;
+    }
+    missing.push_back(kept[i].line);
+    merged.level = std::max(merged.level, kept[i].level);
+  }
+  if (missing.empty() && !newGame.empty()) return rewrittenPlayerFileContent(merged.level, lines, newGame);
+  std::string content = rewrittenPlayerFileContent(merged.level, lines, missing.empty() ? std::string() : std::string(missing.front()));
+  if (missing.empty()) content.pop_back();  // no line to add: the last '\n' ended an empty one
+  for (std::size_t i = 1; i < missing.size(); ++i) {
+    content += missing[i];
+    content += '\n';
+  }
+  if (!newGame.empty()) {
+    content += newGame;
+    content += '\n';
+  }
+  return content;
 }
 
 std::string resultLine(const std::string& date, std::int32_t level, std::int32_t low, std::int32_t high,

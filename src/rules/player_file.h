@@ -66,6 +66,28 @@ std::string rewrittenPlayerFileContent(std::int32_t level, const std::vector<std
 std::string mergedPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
                                     std::optional<std::string_view> current, const std::string& resultLine);
 
+// A game kept in a file of its own beside the pupil's file, until the pupil's
+// file is known to hold it: the level its writer gave the pupil, and its line.
+struct KeptGame {
+  std::string_view line;
+  std::int32_t level{0};
+};
+
+// The pupil's file as the union of what it holds (and the lines loaded, as
+// mergedPlayerFileContent takes them) and the games kept beside it, counted as a
+// multiset: a line that n kept games carry and the file holds m times is written
+// max(n, m) times, so a game played twice stays twice and a game the file already
+// holds is not doubled. The lines the file lacks come after its own, in the order
+// given, then newGame when it is not empty (a game just played, which no file can
+// hold yet). The level is the file's (or this game's, as mergedPlayerFileContent
+// decides it), raised to that of any kept game the file lacked. A last line
+// without its line feed that is no result line is a read cut short (a network
+// folder's stale view) and is dropped: the games it held come back from their own
+// files. heldCount, when given, receives for each kept game whether the file held it.
+std::string unionPlayerFileContent(std::int32_t level, const std::vector<std::string_view>& loadedLines,
+                                   std::optional<std::string_view> current, const std::vector<KeptGame>& kept,
+                                   const std::string& newGame, std::vector<bool>* held = nullptr);
+
 // "7-1-10 -> Niveau 3. Nombres 20 à 109 : 12 point(s)."
 std::string resultLine(const std::string& date, std::int32_t level, std::int32_t low, std::int32_t high,
                        std::int32_t points);

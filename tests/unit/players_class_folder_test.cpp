@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "players/class_folder.h"
+#include "players/game_files.h"
 #include "rules/dates.h"
 #include "rules/player_file.h"
 #include "players_support.h"
@@ -42,17 +43,19 @@ class ClassFolderTest : public PlayersTest {
   }
 };
 
-// Another copy of the program, in a process of its own, holding the whole lock
-// file (every pupil's lock) until it is told to let go.
+// Another copy of the program, in a process of its own, holding the record lock
+// on bob's file (which every copy, of this version or older, takes to rewrite it),
+// or on the whole lock file (every pupil's lock of a registration or an older
+// copy's save), until it is told to let go.
 class OtherCopyHoldingTheLock {
  public:
-  OtherCopyHoldingTheLock() {
+  explicit OtherCopyHoldingTheLock(const std::string& path = dataDirectory + "bob") {
     int held[2], release[2];
     if (pipe(held) != 0 || pipe(release) != 0) return;
     child_ = fork();
     if (child_ == 0) {
       close(release[1]);
-      const int fd = open(lockFile().c_str(), O_RDWR);
+      const int fd = open(path.c_str(), O_RDWR);
       struct flock lock {};
       lock.l_type = F_WRLCK;
       lock.l_whence = SEEK_SET;
@@ -265,10 +268,15 @@ TEST_P(LockedFolderTest, WritableFilesAreRewrittenInPlace) {
   });
   chmod(dataDirectory.c_str(), 0755);
   EXPECT_EQ(modeOf(pupilPath("bob")), 0666u);
-  if (privatePlaceMade)
-    EXPECT_EQ(entriesOf(privateFolder()), std::vector<std::string>{lockFileName}) << "no temporary file left";
-  else
+  if (privatePlaceMade) {
+    // The game in its own file, where the private place still takes files.
+    EXPECT_EQ(entriesOf(privateFolder()), (std::vector<std::string>{gameFolderName, lockFileName}));
+    const std::vector<std::string> kept = entriesOf(privateFolder() + "/" + gameFolderName + "/bob");
+    ASSERT_EQ(kept.size(), 1u) << "no temporary file left";
+    EXPECT_EQ(kept[0].rfind(gameFilePrefix, 0), 0u);
+  } else {
     EXPECT_EQ(entriesOf(dataDirectory), std::vector<std::string>{"bob"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PrivatePlace, LockedFolderTest, ::testing::Values(false, true),
@@ -282,7 +290,7 @@ TEST_F(ClassFolderTest, StartUpClearsWhatCrashedWritersLeftAndNothingElse) {
   putPupilFile("bob.AB12CD", "Ton niveau :\n1\n");
   {
     // A copy that is writing: its temporary may be the one there.
-    OtherCopyHoldingTheLock other;
+    OtherCopyHoldingTheLock other(lockFile());
     ASSERT_TRUE(other.holding());
     startAgain();
     EXPECT_TRUE(fs::exists(stray));

@@ -17,6 +17,7 @@
 #include "players/class_folder.h"
 #include "rules/dates.h"
 #include "rules/player_file.h"
+#include "players/game_files.h"
 #include "players_support.h"
 #include "widgets/application.h"
 
@@ -196,7 +197,9 @@ TEST_F(FaultTest, FullDiskLeavesTheOldFileWhole) {
   endGame(11);
   expectNotRecorded("Disk full", "bob", content, 11, 4);
   EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "bob", "remplissage"}));
-  EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), std::vector<std::string>{lockFileName});
+  EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), (std::vector<std::string>{gameFolderName, lockFileName}));
+  EXPECT_TRUE(entriesOf(dataDirectory + privateFolderName + "/" + gameFolderName + "/bob").empty())
+      << "no game file half written, no temporary";
 
   // A registration on the full disk leaves no half-made pupil.
   registerPupil("carole");

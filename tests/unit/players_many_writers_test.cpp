@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "players/class_folder.h"
+#include "players/game_files.h"
 #include "rules/dates.h"
 #include "rules/lines.h"
 #include "rules/player_file.h"
@@ -139,8 +141,12 @@ TEST_P(ManyWritersTest, NoGameLostDuplicatedOrTorn) {
   EXPECT_EQ(outOfOrder, 0);
   EXPECT_EQ(lines.size(), 3u + static_cast<std::size_t>(saves * setting.writers)) << "games lost or duplicated";
   for (int copy = 0; copy < setting.writers; ++copy) EXPECT_EQ(nextRound[copy], saves) << "copy " << copy;
-  // Nothing left behind: no temporary, no lock entry.
-  EXPECT_EQ(entriesOf(folder + privateFolderName), std::vector<std::string>{lockFileName});
+  // Nothing left behind: no temporary, no lock entry; one game file per game,
+  // kept until it is old.
+  EXPECT_EQ(entriesOf(folder + privateFolderName), (std::vector<std::string>{gameFolderName, lockFileName}));
+  const std::vector<std::string> kept = entriesOf(folder + privateFolderName + "/" + gameFolderName + "/bob");
+  EXPECT_EQ(kept.size(), static_cast<std::size_t>(saves * setting.writers));
+  EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const std::string& n) { return n.rfind(gameFilePrefix, 0) == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, ManyWritersTest,

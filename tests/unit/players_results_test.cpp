@@ -4,6 +4,7 @@
 #include "players/class_folder.h"
 #include "rules/dates.h"
 #include "rules/player_file.h"
+#include "players/game_files.h"
 #include "players_support.h"
 
 namespace {
@@ -124,8 +125,10 @@ TEST_F(ResultsTest, FailedRecordingIsDecidedOnceKeptAndRecordedLater) {
   expectNotRecorded("Is a directory", "bob", "", 12, 3);
   EXPECT_EQ(form->Label4->caption(), "Bravo !\rTu passes au niveau 4.");
   EXPECT_EQ(entriesOf(dataDirectory), (std::vector<std::string>{privateFolderName, "bob"}));
-  EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), std::vector<std::string>{lockFileName})
+  EXPECT_EQ(entriesOf(dataDirectory + privateFolderName), (std::vector<std::string>{gameFolderName, lockFileName}))
       << "no temporary file left behind";
+  EXPECT_TRUE(entriesOf(dataDirectory + privateFolderName + "/" + gameFolderName + "/bob").empty())
+      << "no game file or temporary: nothing was written";
 
   // A second save point fails too, without a word; the window closes once the file is back.
   widgets::dispatch([this] { form->sauveResultat(); });

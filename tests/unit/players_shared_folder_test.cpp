@@ -31,15 +31,6 @@ class SharedFolderTest : public PlayersTest {
   std::string gameLine(std::int32_t level, std::int32_t points) const {
     return resultLine(todayResultDate(), level, nmin, nmax, points) + "\n";
   }
-  // Another computer's lock entry for a pupil, or a dead process's of this one.
-  static std::string lockEntryOf(const std::string& name) {
-    for (const auto& entry : fs::directory_iterator(privateFolder())) {
-      const std::string file = entry.path().filename();
-      if (file.rfind(lockEntryPrefix, 0) == 0) return entry.path();
-    }
-    ADD_FAILURE() << "no lock entry for " << name;
-    return {};
-  }
 };
 
 // Whatever stands at ".zedix" (a pupil's file that a faithful copy registered, a
@@ -129,32 +120,15 @@ TEST_F(SharedFolderTest, ReadOnlyPupilFileIsNotReplaced) {
   EXPECT_EQ(after.st_mode & 07777, 0444u);
 }
 
-// Lock entries left by writers that died: one of a process of this computer that
-// is gone is taken over at once; one of another computer once it has stood
-// unchanged for a few seconds. Either way the game is recorded and no entry stays.
-TEST_F(SharedFolderTest, LockEntriesLeftBehindAreTakenOver) {
+// Lock entries that older copies make (and leave when they die) hold no save of
+// this version, whoever they name: the game files make the save safe without
+// them. They are left to the copies that made them.
+TEST_F(SharedFolderTest, LockEntriesOfOlderCopiesHoldNoSave) {
   registerPupil("bob");
   choose("bob");
-  // Find the entry's name as the program makes it: hold it with a writer that
-  // lingers in make, look, then let it finish.
-  std::string entry;
-  rewriteFile(dataDirectory, "bob", [&](std::optional<std::string_view> current) {
-    entry = lockEntryOf("bob");
-    return std::string(*current);
-  });
-  ASSERT_FALSE(entry.empty());
-  EXPECT_FALSE(fs::exists(entry)) << "let go after the rewrite";
-
-  char host[256] = {};
-  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  const pid_t gone = fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) _exit(0);
-  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-  const std::string holders[] = {std::string(host) + " " + std::to_string(gone) + " 0 0\n",
-                                 "poste-voisin 4242 0 0\n", ""};
+  const std::string entry = privateFolder() + "/" + lockEntryPrefix + "0123456789abcdef";
   std::string expected = pupilFile("bob");
-  for (const std::string& holder : holders) {
+  for (const std::string& holder : {std::string("poste-voisin 4242 0 0\n"), std::string()}) {
     SCOPED_TRACE(holder);
     writeBytes(entry, holder);
     dejaSauve = 0;
@@ -162,9 +136,8 @@ TEST_F(SharedFolderTest, LockEntriesLeftBehindAreTakenOver) {
     ASSERT_TRUE(presenter.errors.empty()) << lastError();
     expected += gameLine(1, 2);
     EXPECT_EQ(pupilFile("bob"), expected);
-    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(readBytes(entry), holder);
   }
-  EXPECT_EQ(entriesOf(privateFolder()), std::vector<std::string>{lockFileName});
 }
 
 // A writer that none of the locks stopped (an older copy on another computer)

@@ -106,7 +106,14 @@ TEST(PlayerFileContent, RewriteKeepsWhatAnotherCopyWroteSinceTheLoad) {
       // rewrite, a copy that takes no lock): what the list holds comes back.
       {"emptied", 3, "", "Ton niveau :\n3\nTes résultats :\na\nnew\n"},
       {"lines taken away", 3, "Ton niveau :\n3\nTes résultats :\n", "Ton niveau :\n3\nTes résultats :\na\nnew\n"},
-      {"cut in a line", 3, "Ton niveau :\n3\nTes rés", "Ton niveau :\n3\nTes rés\nTes résultats :\na\nnew\n"},
+      // A read cut short in a line (a network folder's stale view): the piece of a
+      // line is no line of the file; a whole last line without its ending is.
+      {"cut in the heading", 3, "Ton niveau :\n3\nTes rés", "Ton niveau :\n3\nTes résultats :\na\nnew\n"},
+      {"cut in a result", 3, "Ton niveau :\n3\nTes résultats :\nb\n1-1-10 -> Niv",
+       "Ton niveau :\n3\nTes résultats :\nb\na\nnew\n"},
+      {"a whole result without its ending", 3,
+       "Ton niveau :\n3\nTes résultats :\nb\n1-1-10 -> Niveau 3. Nombres 20 à 109 : 5 point(s).",
+       "Ton niveau :\n3\nTes résultats :\nb\n1-1-10 -> Niveau 3. Nombres 20 à 109 : 5 point(s).\na\nnew\n"},
       {"level line not a number", 3, "Ton niveau :\nx\nTes résultats :\na\nb\n",
        "Ton niveau :\n3\nTes résultats :\na\nb\nnew\n"},
       {"one line", 3, "Ton niveau :\n", "Ton niveau :\n3\nTes résultats :\na\nnew\n"},

@@ -1,6 +1,7 @@
 // One copy of the program, reduced to its saves, for the tests of many writers:
-// loads the pupil's file, then records games through the program's own rewrite
-// and merge, reloading the file after each as the window does.
+// loads the pupil's file, then records games as the program does (a game file,
+// then the pupil's file as the union), showing after each what was written, as
+// the window does.
 //
 //   save_writer DIRECTORY NAME COPY SAVES
 //
@@ -15,6 +16,8 @@
 
 #include "players/class_folder.h"
 #include "players/file_io.h"
+#include "players/game_files.h"
+#include "rules/answer_record.h"
 #include "rules/dates.h"
 #include "rules/lines.h"
 #include "rules/player_file.h"
@@ -35,16 +38,14 @@ int main(int argc, char** argv) {
   std::string loaded = load(directory, name);
   // As the program does, a game whose save failed is kept and saved again first
   // at the next save, in order: only a game that never gets saved is lost.
-  std::deque<std::string> waiting;
+  std::deque<FinishedGame> waiting;
   int failures = 0;
   auto saveWaiting = [&] {
     while (!waiting.empty()) {
       try {
         const std::vector<std::string_view> lines = splitLines(loaded);
-        rewriteFile(directory, name, [&](std::optional<std::string_view> current) {
-          return mergedPlayerFileContent(1, lines, current, waiting.front());
-        });
-        loaded = load(directory, name);
+        // A game saved again keeps its id: its game file is found there.
+        loaded = recordGame(directory, name, waiting.front(), lines, false);
         waiting.pop_front();
       } catch (const EInOutError& error) {
         std::fprintf(stderr, "copy %d, %zu game(s) waiting: %s\n", copy, waiting.size(), error.what());
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     }
   };
   for (int round = 0; round < saves; ++round) {
-    waiting.push_back(resultLine("1-1-10", 1, copy, round, 1));
+    waiting.push_back(FinishedGame{newGameId(), 1, resultLine("1-1-10", 1, copy, round, 1), ""});
     saveWaiting();
   }
   for (int retry = 0; retry < 10 && !waiting.empty(); ++retry) saveWaiting();
