@@ -97,14 +97,17 @@ def records_comparison(folder, root, games, runs):
     """The same pupils with and without a record of answers: a second class folder
     whose pupils' files are hard links to the first's, the records in its .zedix/."""
     with_records = root / "records" / "Eleves" / "TAVEX"
-    answers = with_records / ".zedix" / "reponses"
+    answers = with_records / ".zedix" / "parties"
     answers.mkdir(parents=True)
     rng = random.Random(games)
     names = sorted(f.name for f in folder.iterdir() if f.is_file())
     for name in names:
         os.link(folder / name, with_records / name)
-        (answers / name).write_text(record_file(rng, games), encoding="utf-8")
-    size = sum(f.stat().st_size for f in answers.iterdir())
+        # As the program keeps a pupil's checks once folded from its games: a record
+        # batch in the pupil's folder.
+        (answers / name).mkdir()
+        (answers / name / f"lot.{rng.getrandbits(128):032x}").write_text(record_file(rng, games), encoding="utf-8")
+    size = sum(f.stat().st_size for f in answers.rglob("lot.*"))
     print(f"with a record of the last {games} games (10 checks each) for each of {len(names)} pupils, "
           f"{size / 1e6:.1f} MB of records, against without; {runs} alternating runs each:")
     plain, recorded = folder.parent.parent, with_records.parent.parent

@@ -37,13 +37,14 @@ class Scratch:
     def __init__(self, root):
         self.root = root
         self.folder = root / "CM1-B" / "Eleves" / "TAVEX"
-        (self.folder / ".zedix" / "reponses").mkdir(parents=True)
+        kept = self.folder / ".zedix" / "parties" / "Léa"  # the pupil's folder of the private sub-folder
+        kept.mkdir(parents=True)
         games = "".join(result_line(20 - d, 3 if d < 5 else 4, 11 if d == 4 else 3 + d % 5) for d in range(20))
         (self.folder / "Léa").write_text("Ton niveau :\n4\nTes résultats :\n" + games, encoding="utf-8")
         (self.folder / "Tom").write_text("Ton niveau :\n2\nTes résultats :\n" + result_line(3, 2, 7),
                                          encoding="utf-8")
         checks = "".join(record_line(5 - d % 5, "1000" if d % 3 else "0000", d % 60) for d in range(40))
-        (self.folder / ".zedix" / "reponses" / "Léa").write_text(checks, encoding="utf-8")
+        (kept / "lot.0123456789abcdef0123456789abcdef").write_text(checks, encoding="utf-8")
 
     def __enter__(self):
         return self

@@ -30,7 +30,7 @@ struct ClassFolder : ::testing::Test {
   void SetUp() override {
     mkdir("classe", 0755);
     mkdir("classe/.zedix", 0755);
-    mkdir("classe/.zedix/reponses", 0755);
+    mkdir("classe/.zedix/parties", 0755);
   }
   static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,7 +42,11 @@ struct ClassFolder : ::testing::Test {
   // Checks as the pupils' program records them, each "wrong" the four flags of one
   // check ("1000": the first jump wrong), on the given day of December 2026.
   void answers(const std::string& name, const std::vector<std::string>& wrongs, int day = 15) {
-    std::ofstream out(folder + ".zedix/reponses/" + name, std::ios::binary | std::ios::app);
+    // Where the program keeps a pupil's checks once folded from its games: a
+    // record batch in the pupil's folder of the private sub-folder.
+    const std::string kept = folder + ".zedix/parties/" + name;
+    mkdir(kept.c_str(), 0755);
+    std::ofstream out(kept + "/lot.0123456789abcdef0123456789abcdef", std::ios::binary | std::ios::app);
     int second = 0;
     for (const std::string& wrong : wrongs) {
       CheckedExercise check;
