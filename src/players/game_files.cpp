@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -248,10 +249,48 @@ std::vector<KeptGame> asKept(const std::vector<FinishedGame>& games) {
 
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// Writes the game file: made with O_EXCL, written, flushed, closed. False when
-// this account may not make it there (the save goes on without it); a failure
-// of the disk raises.
-bool writeGameFile(int games, const FinishedGame& game) {
+// The game file being flushed to disk on a thread of its own while the pupil's
+// new file is written and flushed: two flushes at once, which a disk's journal
+// makes in one commit and a network folder in one round trip's time. finish()
+// waits for it (before the rename), raising its failure; the game file is then
+// removed, as nothing of the save took place.
+class GameFileFlush {
+ public:
+  GameFileFlush() = default;
+  GameFileFlush(const GameFileFlush&) = delete;
+  GameFileFlush& operator=(const GameFileFlush&) = delete;
+  ~GameFileFlush() {
+    if (flusher_.joinable()) flusher_.join();
+  }
+  void start(int games, std::string name, int fd) {
+    games_ = games;
+    name_ = std::move(name);
+    flusher_ = std::thread([this, fd] {
+      int error = fsync(fd) == 0 ? 0 : errno;
+      // A network folder may report a failed write only at the close.
+      if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+      error_ = error;
+    });
+  }
+  void finish() {
+    if (!flusher_.joinable()) return;
+    flusher_.join();
+    if (error_ == 0) return;
+    unlinkat(games_, name_.c_str(), 0);
+    failWithFileError(error_);
+  }
+
+ private:
+  std::thread flusher_;
+  int games_{-1};
+  std::string name_;
+  int error_{0};
+};
+
+// Writes the game file: made with O_EXCL, written, then flushed and closed by
+// flush. False when this account may not make it there (the save goes on without
+// it); a failure of the disk raises.
+bool writeGameFile(int games, const FinishedGame& game, GameFileFlush& flush) {
   const std::string name = gameFileName(game);
   const int fd = openat(games, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -277,10 +316,11 @@ bool writeGameFile(int games, const FinishedGame& game) {
     left.remove_prefix(static_cast<std::size_t>(put));
     at += put;
   }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  // A network folder may report a failed write only at the close.
-  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error == 0) return true;
+  if (error == 0) {
+    flush.start(games, name, fd);
+    return true;
+  }
+  close(fd);
   unlinkat(games, name.c_str(), 0);
   failWithFileError(error);
 }
@@ -341,6 +381,7 @@ std::string recordGame(const std::string& directory, const std::string& name, co
   bool written = false;
   std::string result;
   std::size_t gameFiles = 0;
+  GameFileFlush flush;
   rewriteFileThrough(directory, folder.get(), name, games.get(), [&](std::optional<std::string_view> current) {
     // The file is gone: the teacher may have taken the pupil away.
     if (!current && mustExist) throw EInOutError("File not found");
@@ -362,10 +403,10 @@ std::string recordGame(const std::string& directory, const std::string& name, co
     }
     // Refused before anything is written: the game is kept by the caller.
     if (content.size() > maxPlayerFileBytes) failWithFileError(EFBIG);
-    if (!there) written = writeGameFile(games.get(), game);
+    if (!there) written = writeGameFile(games.get(), game, flush);
     result = content;
     return content;
-  });
+  }, [&flush] { flush.finish(); });
   // Now and then (one save in sixteen, by the game's random id), once the pupil
   // has many game files: the old ones folded away.
   if (gameFiles >= foldThreshold && !game.id.empty() && game.id.front() == '0') tidyGameFiles(directory, name);
