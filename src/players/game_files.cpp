@@ -36,13 +36,19 @@ bool isHex(std::string_view text, std::size_t length) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// FNV-1a of the result line, as 16 hexadecimal digits.
-std::string lineHash(std::string_view line) {
+// FNV-1a of the result line.
+std::uint64_t lineHashValue(std::string_view line) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const unsigned char c : line) {
     hash ^= c;
     hash *= 1099511628211ull;
   }
+  return hash;
+}
+
+// The same, as the 16 hexadecimal digits of a game file's name.
+std::string lineHash(std::string_view line) {
+  const std::uint64_t hash = lineHashValue(line);
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
@@ -187,26 +193,30 @@ std::string inPlayedOrder(const std::string& content, std::vector<FinishedGame> 
 KeptGames gamesToAdd(int games, const std::vector<std::string>& names, const std::vector<std::string_view>& lines,
                      const std::vector<std::string_view>& loadedLines, const FinishedGame* own, bool ordered) {
   KeptGames result;
-  std::unordered_set<std::string> missing;
+  std::unordered_set<std::uint64_t> missing;
   const std::string ownName = own ? gameFileName(*own) : std::string();
-  std::unordered_map<std::string_view, std::vector<const std::string*>> byHash;
+  std::unordered_map<std::uint64_t, std::vector<const std::string*>> byHash;
   for (const std::string& name : names) {
     const auto parts = parseGameFileName(name);
     if (!parts) continue;
     if (name == ownName) result.ownListed = true;
-    byHash[parts->hash].push_back(&name);
+    byHash[std::stoull(std::string(parts->hash), nullptr, 16)].push_back(&name);
   }
   if (byHash.empty()) return result;
-  // How many times the file holds each line's hash: the larger of what it holds
-  // and what was loaded (the merge keeps the loaded lines the file lacks).
-  std::unordered_map<std::string, std::size_t> onFile, loaded;
-  for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i) ++onFile[lineHash(lines[i])];
-  for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i) ++loaded[lineHash(loadedLines[i])];
+  // How many times the file holds each game file's line: the larger of what it
+  // holds and what was loaded (the merge keeps the loaded lines the file lacks).
+  // Only the lines of game files are counted, without a copy of any.
+  std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> counts;
+  for (const auto& entry : byHash) counts[entry.first];
+  for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i)
+    if (const auto found = counts.find(lineHashValue(lines[i])); found != counts.end()) ++found->second.first;
+  for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i)
+    if (const auto found = counts.find(lineHashValue(loadedLines[i])); found != counts.end()) ++found->second.second;
   for (const auto& [hash, group] : byHash) {
-    const std::string key(hash);
-    const std::size_t held = std::max(onFile[key], loaded[key]);
+    const auto& [onFile, loaded] = counts[hash];
+    const std::size_t held = std::max(onFile, loaded);
     if (group.size() <= held) continue;
-    missing.insert(key);
+    missing.insert(hash);
     for (const std::string* name : group) {
       if (*name == ownName) {
         result.games.push_back(*own);
@@ -224,7 +234,7 @@ KeptGames gamesToAdd(int games, const std::vector<std::string>& names, const std
   if (!result.games.empty() && ordered) {
     result.all = result.games;
     for (const auto& [hash, group] : byHash) {
-      if (missing.count(std::string(hash)) != 0) continue;
+      if (missing.count(hash) != 0) continue;
       for (const std::string* name : group) {
         FinishedGame game;
         if (*name == ownName) {
