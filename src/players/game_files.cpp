@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "players/answer_records.h"
 #include "players/class_folder.h"
 #include "players/existence.h"
 #include "players/file_descriptor.h"
@@ -101,14 +102,15 @@ std::vector<std::string> namesIn(int fd) {
 
 // A file of the folder, whole, up to maxGameFileBytes; nullopt when it cannot be
 // read or is larger.
-std::optional<std::string> readSmallFile(int folder, const std::string& name) {
+std::optional<std::string> readSmallFile(int folder, const std::string& name,
+                                         std::uint64_t maxBytes = maxGameFileBytes) {
   FileDescriptor fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   std::string text(8192, '\0');
   std::size_t size = 0;
   for (;;) {
     if (size == text.size()) {
-      if (text.size() > maxGameFileBytes) return std::nullopt;
+      if (text.size() > maxBytes) return std::nullopt;
       text.resize(2 * text.size());
     }
     const std::size_t asked = text.size() - size;
@@ -118,7 +120,7 @@ std::optional<std::string> readSmallFile(int folder, const std::string& name) {
     size += static_cast<std::size_t>(got);
     if (got == 0 || static_cast<std::size_t>(got) < asked) break;
   }
-  if (size > maxGameFileBytes) return std::nullopt;
+  if (size > maxBytes) return std::nullopt;
   text.resize(size);
   return text;
 }
@@ -542,6 +544,13 @@ void forEachKeptRecord(const std::string& directory, const std::string& name,
                        const std::function<void(std::string_view text)>& visit) {
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return;
+  // The pupil's record file of ".zedix/reponses/", first: the oldest checks.
+  if (isFolderName(name)) {
+    const std::string path = std::string(privateFolderName) + "/" + answerRecordFolderName;
+    FileDescriptor records(openat(folder.get(), path.c_str(), folderFlags));
+    if (records.get() >= 0)
+      if (const std::optional<std::string> text = readSmallFile(records.get(), name, maxPlayerFileBytes)) visit(*text);
+  }
   FileDescriptor games(openGameFolder(folder.get(), name, false));
   if (games.get() < 0) return;
   std::vector<std::string> names = namesIn(games.get());
@@ -558,6 +567,15 @@ void forEachKeptRecord(const std::string& directory, const std::string& name,
 void eraseRecordsOfRemovedPupils(const std::string& directory) {
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return;
+  const auto gone = [&](const std::string& pupil) {
+    struct stat info;
+    return fstatat(folder.get(), pupil.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+  };
+  FileDescriptor records(
+      openat(folder.get(), (std::string(privateFolderName) + "/" + answerRecordFolderName).c_str(), folderFlags));
+  if (records.get() >= 0)
+    for (const std::string& pupil : namesIn(records.get()))
+      if (gone(pupil)) unlinkat(records.get(), pupil.c_str(), 0);
   FileDescriptor games(openat(folder.get(), (std::string(privateFolderName) + "/" + gameFolderName).c_str(), folderFlags));
   if (games.get() < 0) return;
   for (const std::string& pupil : namesIn(games.get())) {
