@@ -1,10 +1,12 @@
 // What a game's save costs, and what a class saving at once costs:
-//   1. a save (the pupil's locks, the re-read, the merge, the write, fsync, the
-//      rename, the folder's fsync) against the same bytes written with
-//      g_file_set_contents_full (consistent and durable: temporary, fsync, rename),
-//      in pairs, one after the other on the same folder, for a pupil's file of a
-//      year (200 games) and of twenty years (4,000 games); the median of the
-//      pairs' ratios;
+//   1. a save (the game file written and flushed, the pupil's file read under its
+//      lock, the game folder listed, the union, the write, fsync, the rename, the
+//      folder's fsync) against the same bytes written with g_file_set_contents_full
+//      (consistent and durable: temporary, fsync, rename), and the same save with
+//      the record of the game's checks (12 checks) against one without, in runs of
+//      three, one after the other on the same folder, the two saves in turn first,
+//      for a pupil's file of a year (200 games) and of twenty years (4,000 games);
+//      the median of the paired ratios;
 //   2. the memory a pupil's file at the size bound costs: loaded into the window,
 //      then a game recorded (the peak of the process, less its peak before);
 //   3. 30 copies of the program, each in a process of its own, saving 30 pupils
@@ -29,6 +31,8 @@
 #include "engine/game_state.h"
 #include "players/class_folder.h"
 #include "players/file_io.h"
+#include "players/game_files.h"
+#include "rules/answer_record.h"
 #include "support/headless.h"
 #include "rules/dates.h"
 #include "rules/lines.h"
@@ -57,6 +61,23 @@ std::string pupilFile(int games) {
   return content;
 }
 
+// A game's record of answers, as the window writes it: 12 checks.
+std::string answersOf(const std::string& id) {
+  std::string answers;
+  for (int i = 0; i < 12; ++i) {
+    CheckedExercise check;
+    check.game = id;
+    check.when = "2026-12-17T10:04:" + std::to_string(10 + i);
+    check.level = 3;
+    check.start = 27 + i;
+    check.arrival = 85 + i;
+    check.boxes = {"30", "80", "3", "50", std::to_string(5 + i), std::to_string(58)};
+    check.wrong = {i % 3 == 0, false, i % 4 == 0, false};
+    answers += answerRecordLine(check);
+  }
+  return answers;
+}
+
 void pairedSaves(const std::string& folder, int games, int pairs) {
   const std::string name = "eleve" + std::to_string(games);
   const std::string loaded = pupilFile(games);
@@ -65,16 +86,34 @@ void pairedSaves(const std::string& folder, int games, int pairs) {
   const std::string line = resultLine("7-1-10", 3, 20, 109, 12);
   const std::string content = rewrittenPlayerFileContent(3, lines, line);
   const std::string plainPath = folder + "plain." + name;
-  std::vector<double> saves, plain, ratios;
-  for (int i = 0; i < pairs; ++i) {
-    // The same file each time, as a pupil who plays game after game: put back first.
+  const fs::path gameFolder = fs::path(folder) / privateFolderName / gameFolderName / name;
+  // The same file each time, as a pupil who plays game after game: put back first,
+  // and the game files of the earlier rounds taken away (the folder stays).
+  auto putBack = [&] {
     writeWholeFile(folder, name, loaded);
-    auto start = Clock::now();
-    rewriteFile(folder, name, [&](std::optional<std::string_view> current) {
-      return mergedPlayerFileContent(3, lines, current, line);
-    });
-    const double save = millisecondsSince(start);
-    start = Clock::now();
+    if (fs::exists(gameFolder))
+      for (const auto& entry : fs::directory_iterator(gameFolder)) fs::remove(entry.path());
+  };
+  auto save = [&](bool withRecord) {
+    putBack();
+    FinishedGame game{newGameId(), 3, line, ""};
+    if (withRecord) game.answers = answersOf(game.id);
+    const auto start = Clock::now();
+    recordGame(folder, name, game, lines, false);
+    return millisecondsSince(start);
+  };
+  save(false);  // the game folder made once, as at a pupil's first game
+  std::vector<double> saves, recorded, plain, ratios, recordRatios;
+  for (int i = 0; i < pairs; ++i) {
+    double without = 0, with = 0;
+    if (i % 2 == 0) {
+      without = save(false);
+      with = save(true);
+    } else {
+      with = save(true);
+      without = save(false);
+    }
+    const auto start = Clock::now();
     if (!g_file_set_contents_full(plainPath.c_str(), content.data(), static_cast<gssize>(content.size()),
                                   static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
                                                                      G_FILE_SET_CONTENTS_DURABLE),
@@ -83,13 +122,17 @@ void pairedSaves(const std::string& folder, int games, int pairs) {
       std::exit(1);
     }
     const double reference = millisecondsSince(start);
-    saves.push_back(save);
+    saves.push_back(without);
+    recorded.push_back(with);
     plain.push_back(reference);
-    ratios.push_back(save / reference);
+    ratios.push_back(without / reference);
+    recordRatios.push_back(with / without);
   }
-  std::printf("save of %d games (%zu bytes), %d pairs: median %.3f ms; g_file_set_contents_full %.3f ms; "
+  std::printf("save of %d games (%zu bytes), %d runs: median %.3f ms; g_file_set_contents_full %.3f ms; "
               "median ratio %.2f\n",
               games, content.size(), pairs, median(saves), median(plain), median(ratios));
+  std::printf("  with the record of 12 checks: median %.3f ms; median ratio to the save without %.2f\n",
+              median(recorded), median(recordRatios));
   fs::remove(plainPath);
 }
 
@@ -156,9 +199,8 @@ void classAtOnce(const std::string& folder, int copies, int rounds) {
         if (read(go[0], &token, 1) != 0) _exit(1);  // every copy starts when the pipe closes
         const std::string name = "classe" + std::to_string(pupil);
         try {
-          rewriteFile(folder, name, [&](std::optional<std::string_view> current) {
-            return mergedPlayerFileContent(3, {}, current, resultLine("7-1-10", 3, 20, 109, round));
-          });
+          recordGame(folder, name, FinishedGame{newGameId(), 3, resultLine("7-1-10", 3, 20, 109, round), ""}, {},
+                     true);
         } catch (const EInOutError& error) {
           _exit(std::string(error.what()) == "File locked" ? 3 : 2);
         }

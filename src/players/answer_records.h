@@ -10,6 +10,11 @@
 
 #include "rules/answer_record.h"
 
+// In the private sub-folder: a record file per pupil, named as the pupil's file,
+// read before the game folder's (records written there whole, by hand or by a
+// tool, are read as the oldest).
+inline constexpr const char* answerRecordFolderName = "reponses";
+
 // Hands every check recorded for the pupil `name` of the class folder `directory`
 // to visit, oldest first, each game's once; lines that are not checks are
 // skipped. Nothing when the pupil has no record yet; a file of the record that

@@ -337,7 +337,8 @@ void syncRename(int folder) {
 }  // namespace
 
 void rewriteFileThrough(const std::string& directory, int folder, const std::string& name, int temporaryFolder,
-                        const std::function<std::string(std::optional<std::string_view> current)>& make) {
+                        const std::function<std::string(std::optional<std::string_view> current)>& make,
+                        const std::function<void()>& beforeRename) {
   if (!isPlainFileName(name)) failWithFileError(ENOENT);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
   std::string target = name;
@@ -356,6 +357,7 @@ void rewriteFileThrough(const std::string& directory, int folder, const std::str
 
     // A file with other names too stays the one file they all name.
     if (old.get() >= 0 && oldInfo.st_nlink > 1) {
+      if (beforeRename) beforeRename();
       writeInPlace(old.get(), content, *current);
       return;
     }
@@ -367,6 +369,14 @@ void rewriteFileThrough(const std::string& directory, int folder, const std::str
       int error = writeAll(out.get(), content, 0);
       if (old.get() >= 0) takeOwnerAndMode(out.get(), oldInfo);
       if (error == 0 && fsync(out.get()) != 0) error = errno;
+      if (error == 0 && beforeRename) {
+        try {
+          beforeRename();
+        } catch (...) {
+          unlinkat(temporaryFolder, temporary.c_str(), 0);
+          throw;
+        }
+      }
       if (error == 0 && renameat(temporaryFolder, temporary.c_str(), folder, target.c_str()) == 0) {
         syncRename(folder);
         return;
@@ -375,6 +385,7 @@ void rewriteFileThrough(const std::string& directory, int folder, const std::str
       unlinkat(temporaryFolder, temporary.c_str(), 0);
       if (!refusedByDirectory(error)) failWithFileError(error);
     }
+    if (beforeRename) beforeRename();
     if (old.get() >= 0) {
       writeInPlace(old.get(), content, *current);
       return;

@@ -32,13 +32,13 @@ inline constexpr int lockWaitMilliseconds = 3000;
 // what the file holds now (nothing when there is no file) and returns the new
 // content; it may be called again when the file changed under it.
 //
-// The pupil's lock is threefold, so that it holds wherever the class folder is: a
-// record lock on a byte of the lock file (which a network folder's lock service
-// carries between computers), a lock entry made with O_EXCL in the private
-// sub-folder (which needs no lock service), and a record lock on the pupil's file
+// Used for registrations, and for saves where the game files cannot be kept
+// (players/game_files.h). The pupil's lock is twofold: a record lock on a byte of
+// the lock file (which a network folder's lock service carries between
+// computers, and which older copies take) and a record lock on the pupil's file
 // itself (which copies that rewrite in place take). And a file written meanwhile
-// all the same, by a copy that none of these stopped, is read again before the
-// new one takes its place.
+// all the same, by a copy that neither stopped, is read again before the new one
+// takes its place.
 //
 // The new content is written to a temporary file in the private sub-folder,
 // flushed to disk and renamed over the file: the old file stays whole until the
@@ -63,8 +63,11 @@ void rewriteFile(const std::string& directory, const std::string& name,
 // file still, and the next save or start puts it back. The file's own record lock
 // stays, so that copies on one computer (or where locks reach) wait for each other
 // rather than do work twice.
+// beforeRename, when given, runs once the new file is written and flushed, just
+// before it takes the old one's place; what it raises stops the rewrite.
 void rewriteFileThrough(const std::string& directory, int folder, const std::string& name, int temporaryFolder,
-                        const std::function<std::string(std::optional<std::string_view> current)>& make);
+                        const std::function<std::string(std::optional<std::string_view> current)>& make,
+                        const std::function<void()>& beforeRename = {});
 
 // The same, for content that does not depend on what the file holds.
 void writeWholeFile(const std::string& directory, const std::string& name, const std::string& content);

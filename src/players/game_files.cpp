@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "players/answer_records.h"
 #include "players/class_folder.h"
 #include "players/existence.h"
 #include "players/file_descriptor.h"
@@ -35,13 +37,19 @@ bool isHex(std::string_view text, std::size_t length) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// FNV-1a of the result line, as 16 hexadecimal digits.
-std::string lineHash(std::string_view line) {
+// FNV-1a of the result line.
+std::uint64_t lineHashValue(std::string_view line) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const unsigned char c : line) {
     hash ^= c;
     hash *= 1099511628211ull;
   }
+  return hash;
+}
+
+// The same, as the 16 hexadecimal digits of a game file's name.
+std::string lineHash(std::string_view line) {
+  const std::uint64_t hash = lineHashValue(line);
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
@@ -94,14 +102,15 @@ std::vector<std::string> namesIn(int fd) {
 
 // A file of the folder, whole, up to maxGameFileBytes; nullopt when it cannot be
 // read or is larger.
-std::optional<std::string> readSmallFile(int folder, const std::string& name) {
+std::optional<std::string> readSmallFile(int folder, const std::string& name,
+                                         std::uint64_t maxBytes = maxGameFileBytes) {
   FileDescriptor fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   std::string text(8192, '\0');
   std::size_t size = 0;
   for (;;) {
     if (size == text.size()) {
-      if (text.size() > maxGameFileBytes) return std::nullopt;
+      if (text.size() > maxBytes) return std::nullopt;
       text.resize(2 * text.size());
     }
     const std::size_t asked = text.size() - size;
@@ -111,7 +120,7 @@ std::optional<std::string> readSmallFile(int folder, const std::string& name) {
     size += static_cast<std::size_t>(got);
     if (got == 0 || static_cast<std::size_t>(got) < asked) break;
   }
-  if (size > maxGameFileBytes) return std::nullopt;
+  if (size > maxBytes) return std::nullopt;
   text.resize(size);
   return text;
 }
@@ -186,26 +195,30 @@ std::string inPlayedOrder(const std::string& content, std::vector<FinishedGame> 
 KeptGames gamesToAdd(int games, const std::vector<std::string>& names, const std::vector<std::string_view>& lines,
                      const std::vector<std::string_view>& loadedLines, const FinishedGame* own, bool ordered) {
   KeptGames result;
-  std::unordered_set<std::string> missing;
+  std::unordered_set<std::uint64_t> missing;
   const std::string ownName = own ? gameFileName(*own) : std::string();
-  std::unordered_map<std::string_view, std::vector<const std::string*>> byHash;
+  std::unordered_map<std::uint64_t, std::vector<const std::string*>> byHash;
   for (const std::string& name : names) {
     const auto parts = parseGameFileName(name);
     if (!parts) continue;
     if (name == ownName) result.ownListed = true;
-    byHash[parts->hash].push_back(&name);
+    byHash[std::stoull(std::string(parts->hash), nullptr, 16)].push_back(&name);
   }
   if (byHash.empty()) return result;
-  // How many times the file holds each line's hash: the larger of what it holds
-  // and what was loaded (the merge keeps the loaded lines the file lacks).
-  std::unordered_map<std::string, std::size_t> onFile, loaded;
-  for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i) ++onFile[lineHash(lines[i])];
-  for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i) ++loaded[lineHash(loadedLines[i])];
+  // How many times the file holds each game file's line: the larger of what it
+  // holds and what was loaded (the merge keeps the loaded lines the file lacks).
+  // Only the lines of game files are counted, without a copy of any.
+  std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> counts;
+  for (const auto& entry : byHash) counts[entry.first];
+  for (std::size_t i = levelLineIndex + 1; i < lines.size(); ++i)
+    if (const auto found = counts.find(lineHashValue(lines[i])); found != counts.end()) ++found->second.first;
+  for (std::size_t i = levelLineIndex + 1; i < loadedLines.size(); ++i)
+    if (const auto found = counts.find(lineHashValue(loadedLines[i])); found != counts.end()) ++found->second.second;
   for (const auto& [hash, group] : byHash) {
-    const std::string key(hash);
-    const std::size_t held = std::max(onFile[key], loaded[key]);
+    const auto& [onFile, loaded] = counts[hash];
+    const std::size_t held = std::max(onFile, loaded);
     if (group.size() <= held) continue;
-    missing.insert(key);
+    missing.insert(hash);
     for (const std::string* name : group) {
       if (*name == ownName) {
         result.games.push_back(*own);
@@ -223,7 +236,7 @@ KeptGames gamesToAdd(int games, const std::vector<std::string>& names, const std
   if (!result.games.empty() && ordered) {
     result.all = result.games;
     for (const auto& [hash, group] : byHash) {
-      if (missing.count(std::string(hash)) != 0) continue;
+      if (missing.count(hash) != 0) continue;
       for (const std::string* name : group) {
         FinishedGame game;
         if (*name == ownName) {
@@ -248,10 +261,48 @@ std::vector<KeptGame> asKept(const std::vector<FinishedGame>& games) {
 
 bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// Writes the game file: made with O_EXCL, written, flushed, closed. False when
-// this account may not make it there (the save goes on without it); a failure
-// of the disk raises.
-bool writeGameFile(int games, const FinishedGame& game) {
+// The game file being flushed to disk on a thread of its own while the pupil's
+// new file is written and flushed: two flushes at once, which a disk's journal
+// makes in one commit and a network folder in one round trip's time. finish()
+// waits for it (before the rename), raising its failure; the game file is then
+// removed, as nothing of the save took place.
+class GameFileFlush {
+ public:
+  GameFileFlush() = default;
+  GameFileFlush(const GameFileFlush&) = delete;
+  GameFileFlush& operator=(const GameFileFlush&) = delete;
+  ~GameFileFlush() {
+    if (flusher_.joinable()) flusher_.join();
+  }
+  void start(int games, std::string name, int fd) {
+    games_ = games;
+    name_ = std::move(name);
+    flusher_ = std::thread([this, fd] {
+      int error = fsync(fd) == 0 ? 0 : errno;
+      // A network folder may report a failed write only at the close.
+      if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+      error_ = error;
+    });
+  }
+  void finish() {
+    if (!flusher_.joinable()) return;
+    flusher_.join();
+    if (error_ == 0) return;
+    unlinkat(games_, name_.c_str(), 0);
+    failWithFileError(error_);
+  }
+
+ private:
+  std::thread flusher_;
+  int games_{-1};
+  std::string name_;
+  int error_{0};
+};
+
+// Writes the game file: made with O_EXCL, written, then flushed and closed by
+// flush. False when this account may not make it there (the save goes on without
+// it); a failure of the disk raises.
+bool writeGameFile(int games, const FinishedGame& game, GameFileFlush& flush) {
   const std::string name = gameFileName(game);
   const int fd = openat(games, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -277,10 +328,11 @@ bool writeGameFile(int games, const FinishedGame& game) {
     left.remove_prefix(static_cast<std::size_t>(put));
     at += put;
   }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  // A network folder may report a failed write only at the close.
-  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error == 0) return true;
+  if (error == 0) {
+    flush.start(games, name, fd);
+    return true;
+  }
+  close(fd);
   unlinkat(games, name.c_str(), 0);
   failWithFileError(error);
 }
@@ -341,6 +393,7 @@ std::string recordGame(const std::string& directory, const std::string& name, co
   bool written = false;
   std::string result;
   std::size_t gameFiles = 0;
+  GameFileFlush flush;
   rewriteFileThrough(directory, folder.get(), name, games.get(), [&](std::optional<std::string_view> current) {
     // The file is gone: the teacher may have taken the pupil away.
     if (!current && mustExist) throw EInOutError("File not found");
@@ -362,10 +415,10 @@ std::string recordGame(const std::string& directory, const std::string& name, co
     }
     // Refused before anything is written: the game is kept by the caller.
     if (content.size() > maxPlayerFileBytes) failWithFileError(EFBIG);
-    if (!there) written = writeGameFile(games.get(), game);
+    if (!there) written = writeGameFile(games.get(), game, flush);
     result = content;
     return content;
-  });
+  }, [&flush] { flush.finish(); });
   // Now and then (one save in sixteen, by the game's random id), once the pupil
   // has many game files: the old ones folded away.
   if (gameFiles >= foldThreshold && !game.id.empty() && game.id.front() == '0') tidyGameFiles(directory, name);
@@ -491,6 +544,13 @@ void forEachKeptRecord(const std::string& directory, const std::string& name,
                        const std::function<void(std::string_view text)>& visit) {
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return;
+  // The pupil's record file of ".zedix/reponses/", first: the oldest checks.
+  if (isFolderName(name)) {
+    const std::string path = std::string(privateFolderName) + "/" + answerRecordFolderName;
+    FileDescriptor records(openat(folder.get(), path.c_str(), folderFlags));
+    if (records.get() >= 0)
+      if (const std::optional<std::string> text = readSmallFile(records.get(), name, maxPlayerFileBytes)) visit(*text);
+  }
   FileDescriptor games(openGameFolder(folder.get(), name, false));
   if (games.get() < 0) return;
   std::vector<std::string> names = namesIn(games.get());
@@ -507,6 +567,15 @@ void forEachKeptRecord(const std::string& directory, const std::string& name,
 void eraseRecordsOfRemovedPupils(const std::string& directory) {
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return;
+  const auto gone = [&](const std::string& pupil) {
+    struct stat info;
+    return fstatat(folder.get(), pupil.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+  };
+  FileDescriptor records(
+      openat(folder.get(), (std::string(privateFolderName) + "/" + answerRecordFolderName).c_str(), folderFlags));
+  if (records.get() >= 0)
+    for (const std::string& pupil : namesIn(records.get()))
+      if (gone(pupil)) unlinkat(records.get(), pupil.c_str(), 0);
   FileDescriptor games(openat(folder.get(), (std::string(privateFolderName) + "/" + gameFolderName).c_str(), folderFlags));
   if (games.get() < 0) return;
   for (const std::string& pupil : namesIn(games.get())) {

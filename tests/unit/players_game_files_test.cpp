@@ -255,11 +255,20 @@ TEST_F(GameFilesTest, OldHeldGameFilesAreFoldedAndRemoved) {
 // start; the others' stay.
 TEST_F(GameFilesTest, APupilsRecordsGoWithTheirFile) {
   writeBytes(dataDirectory + "lea", heading);
-  record(game(1, 5, ""), heading);
+  const FinishedGame played = game(1);
+  FinishedGame withChecks = played;
+  withChecks.answers = checkLine(played.id, "2026-12-17T10:00:00", false);
+  record(withChecks, heading);
+  // A record file of the pupil's in ".zedix/reponses/": read first, erased too.
+  const std::string recordFile = dataDirectory + privateFolderName + "/" + answerRecordFolderName + "/bob";
+  fs::create_directories(fs::path(recordFile).parent_path());
+  writeBytes(recordFile, checkLine(newGameId(), "2026-12-01T09:00:00", true));
+  ASSERT_EQ(checksOf("bob").size(), 2u);
   recordGame(dataDirectory, "lea", game(1), {}, true);
   fs::remove(dataDirectory + "bob");
   preparePrivateFolder(dataDirectory);
   EXPECT_FALSE(fs::exists(gameFolder("bob")));
+  EXPECT_FALSE(fs::exists(recordFile));
   EXPECT_EQ(entriesOf(gameFolder("lea")).size(), 1u);
   EXPECT_TRUE(checksOf("bob").empty());
 }

@@ -5,6 +5,8 @@
 #include "rules/dates.h"
 #include "rules/player_file.h"
 #include "players/game_files.h"
+#include "players/answer_records.h"
+#include "engine/game_state.h"
 #include "players_support.h"
 
 namespace {
@@ -143,6 +145,51 @@ TEST_F(ResultsTest, FailedRecordingIsDecidedOnceKeptAndRecordedLater) {
   EXPECT_EQ(niveau, 4);
   EXPECT_EQ(pupilFile("bob"), fileAt(4, line(3, 12)));
   EXPECT_TRUE(pendingGames().empty());
+}
+
+// Each check of an exercise goes into the game's record, what each box held and
+// which were wrong, once for a check repeated as it was; the pupil's file is what
+// it would be without the record.
+TEST_F(ResultsTest, ChecksAreRecordedWithTheGameAndThePupilsFileIsUnchanged) {
+  pupilAtLevel("bob", 3);
+  form->commenceClick(*form);
+  const std::int32_t top = (depart / 10 + 1) * 10, bottom = arrivee / 10 * 10;
+  form->Edit3->setText(std::to_string(top));
+  form->Edit4->setText(std::to_string(bottom));
+  form->Edit6->setText(std::to_string(top - depart + 1));  // the first jump wrong
+  form->Edit7->setText(std::to_string(bottom - top));
+  form->Edit8->setText(std::to_string(arrivee - bottom));
+  form->Edit1->setText(std::to_string(difference + 1));
+  form->BitBtn5->click();
+  form->BitBtn5->click();  // the same boxes checked again
+  form->Edit1->setText(std::to_string(difference));
+  form->BitBtn5->click();
+  ASSERT_EQ(score, 1);
+  const std::int32_t start = depart, arrival = arrivee;
+
+  endGame(12);
+  ASSERT_TRUE(presenter.errors.empty()) << lastError();
+  EXPECT_EQ(pupilFile("bob"), fileAt(4, line(3, 12)));
+  std::vector<CheckedExercise> checks;
+  forEachCheckedExercise(dataDirectory, "bob", [&](const CheckedExercise& c) { checks.push_back(c); });
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_EQ(checks[0].game, checks[1].game);
+  EXPECT_EQ(checks[0].level, 3);
+  EXPECT_EQ(checks[0].start, start);
+  EXPECT_EQ(checks[0].arrival, arrival);
+  EXPECT_EQ(checks[0].box(ZBox::FirstJump), std::to_string(top - start + 1));
+  EXPECT_EQ(checks[0].wrong, (std::array<bool, zStepCount>{true, false, false, true}));
+  EXPECT_EQ(checks[1].wrong, (std::array<bool, zStepCount>{true, false, false, false}));
+
+  // The next game's checks carry an id of their own.
+  form->commenceClick(*form);
+  form->Edit1->setText("0");
+  form->BitBtn5->click();
+  endGame(2);
+  checks.clear();
+  forEachCheckedExercise(dataDirectory, "bob", [&](const CheckedExercise& c) { checks.push_back(c); });
+  ASSERT_EQ(checks.size(), 3u);
+  EXPECT_NE(checks[2].game, checks[0].game);
 }
 
 TEST_F(ResultsTest, NameWithASlashIsNeverWritten) {
