@@ -7,10 +7,10 @@
 //
 //     LC_ALL=fr_FR.UTF-8 xvfb-run -a build/bench/registration_bench --benchmark_repetitions=5
 //
-// Instruction counts of one registration alone:
+// Instruction counts of one registration and its drawing (or of one listing):
 //
-//     LC_ALL=fr_FR.UTF-8 xvfb-run -a valgrind --tool=callgrind --toggle-collect='TForm1::Button5Click*' \
-//         build/bench/registration_bench --benchmark_filter=BM_registration --benchmark_min_time=1x
+//     LC_ALL=fr_FR.UTF-8 xvfb-run -a valgrind --tool=callgrind --toggle-collect='*registerAndDraw*' \
+//         build/bench/registration_bench --benchmark_filter=BM_registration/ --benchmark_min_time=0
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -53,15 +53,25 @@ School& school() {
 
 int registered = 0;
 
+// What callgrind counts (--toggle-collect): one registration and the drawing after it.
+__attribute__((noinline)) void registerAndDraw(TForm1& form, const std::string& name) {
+  form.Edit2->setText(name);
+  form.Button5->click();
+  testing_support::drawPending();
+}
+
+__attribute__((noinline)) void rescanAndDraw(TForm1& form) {
+  form.Toutdebut();
+  testing_support::drawPending();
+}
+
 void BM_registration(benchmark::State& state) {
   TForm1* form = school().form.get();
   if (!form) return state.SkipWithError("no display");
   for (auto _ : state) {
     // Names that sort all over the list, one new each time.
-    form->Edit2->setText((registered % 2 ? "Nouveau " : "élève ") + std::to_string(registered * 7919 % 100003));
+    registerAndDraw(*form, (registered % 2 ? "Nouveau " : "élève ") + std::to_string(registered * 7919 % 100003));
     ++registered;
-    form->Button5->click();
-    testing_support::drawPending();
   }
   state.counters["pupils"] = static_cast<double>(form->ComboBox1->items().size());
 }
@@ -72,10 +82,7 @@ BENCHMARK(BM_registration)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_rescan(benchmark::State& state) {
   TForm1* form = school().form.get();
   if (!form) return state.SkipWithError("no display");
-  for (auto _ : state) {
-    form->Toutdebut();
-    testing_support::drawPending();
-  }
+  for (auto _ : state) rescanAndDraw(*form);
   state.counters["pupils"] = static_cast<double>(form->ComboBox1->items().size());
 }
 BENCHMARK(BM_rescan)->Unit(benchmark::kMillisecond)->UseRealTime();

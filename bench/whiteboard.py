@@ -174,7 +174,7 @@ def play(binary, full, x, under_callgrind=False):
     slow = 20 if under_callgrind else 1
     try:
         app.start()
-        app.window(timeout=30 * slow)
+        app.window(timeout=60 * slow)
         pid = app.program_pid() or app.proc.pid
         if under_callgrind:
             done = set()
