@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The whiteboard's pictures, pixel for pixel: `zedix --plein-ecran` on a 3840x2160
 screen against an earlier build of the program given by ZEDIX_REFERENCE (a path to
-its zedix), each in an X server and a D-Bus session of its own. The entry screen,
+its zedix; one with the on-screen keypad, as the board shows it), each in an X server and a D-Bus session of its own. The entry screen,
 the ready screen and the game screen just after a right answer (the score on the
 gauge) are captured whole and compared, but for the exercise's numbers, which are
 drawn anew in each run: the boxes of the Z and the question are left out. The
@@ -40,13 +40,33 @@ def lround(value):
 
 
 SCALE = min(SCREEN[0] / FORM[0], SCREEN[1] / FORM[1])
-FORM_AT = ((SCREEN[0] - lround(FORM[0] * SCALE)) // 2, (SCREEN[1] - lround(FORM[1] * SCALE)) // 2)
+# The board centres the form, with the keypad's column on its right in a build that
+# has one (the same scale either way: the height decides it).
+KEYPAD_COLUMN = 300
+PLACES = [((SCREEN[0] - lround((FORM[0] + column) * SCALE)) // 2, (SCREEN[1] - lround(FORM[1] * SCALE)) // 2)
+          for column in (0, KEYPAD_COLUMN)]
+FORM_AT = PLACES[0]
 
 
 def on_screen(x, y, width, height):
     """A rectangle of client pixels of the form, on the screen."""
     left, top = FORM_AT[0] + lround(x * SCALE), FORM_AT[1] + lround(MENU * SCALE) + lround(y * SCALE)
     return left, top, lround((x + width) * SCALE) - lround(x * SCALE), lround((y + height) * SCALE) - lround(y * SCALE)
+
+
+def place_form(app):
+    """Where this build puts the form on the board: the place of the two where the
+    name box shows."""
+    global FORM_AT
+    for place in PLACES:
+        FORM_AT = place
+        app._boxes = {}
+        try:
+            find_boxes(app, ["Edit2"])
+            return
+        except AssertionError:
+            pass
+    raise AssertionError(f"the name box is at none of the form's places {PLACES}")
 
 
 def find_boxes(app, names):
@@ -70,8 +90,7 @@ def take_shots(binary, out):
         app.wait_painted(timeout=60)
         shots = {"entry": screenshot()}
         app.focus()
-        app._boxes = {}
-        find_boxes(app, ["Edit2"])
+        place_form(app)
         app.register("Lea")
         app.choose("Lea")
         wait_until(lambda: app.is_sensitive("Jouer", "push button"), 20, "Jouer enabled")
@@ -93,7 +112,7 @@ def take_shots(binary, out):
         shots["right"] = screenshot()
         for name, image in shots.items():
             (out / f"{name}.rgb").write_bytes(image.rgb)
-        print("RESULT " + json.dumps([shots["entry"].width, shots["entry"].height]), flush=True)
+        print("RESULT " + json.dumps([shots["entry"].width, shots["entry"].height, FORM_AT]), flush=True)
 
 
 def shots_of(binary, label):
@@ -117,12 +136,14 @@ def shots_of(binary, label):
     if done.returncode != 0 or "RESULT " not in done.stdout:
         tail = "\n".join((done.stdout + done.stderr).strip().splitlines()[-25:])
         raise AssertionError(f"{label} (status {done.returncode}):\n{tail}")
-    width, height = json.loads(done.stdout.rsplit("RESULT ", 1)[1])
-    return {name: Image(width, height, (out / f"{name}.rgb").read_bytes()) for name in SHOTS}
+    width, height, form_at = json.loads(done.stdout.rsplit("RESULT ", 1)[1])
+    return tuple(form_at), {name: Image(width, height, (out / f"{name}.rgb").read_bytes()) for name in SHOTS}
 
 
-def masked(image, margin=4):
+def masked(image, form_at, margin=4):
     """The capture with the exercise's numbers painted out."""
+    global FORM_AT
+    FORM_AT = form_at
     rgb = bytearray(image.rgb)
     for x, y, width, height in [on_screen(*box) for box in EDIT_BOXES.values()] + [on_screen(*QUESTION)]:
         for row in range(max(0, y - margin), min(image.height, y + height + margin)):
@@ -136,11 +157,13 @@ def masked(image, margin=4):
 def the_whiteboard_shows_the_same_pixels_as_before():
     if not REFERENCE:
         raise Skipped("ZEDIX_REFERENCE (an earlier build's zedix) is not set")
-    before = shots_of(Path(REFERENCE).resolve(), "before")
-    now = shots_of(BINARY, "now")
+    place_before, before = shots_of(Path(REFERENCE).resolve(), "before")
+    place_now, now = shots_of(BINARY, "now")
+    assert place_before == place_now, (f"the reference places the form at {place_before}, this build at "
+                                       f"{place_now}: one has the keypad's column, the other not")
     differing = []
     for name in SHOTS:
-        a, b = masked(before[name]), masked(now[name])
+        a, b = masked(before[name], place_now), masked(now[name], place_now)
         if a.rgb != b.rgb:
             a.save_png(ARTIFACTS / f"whiteboard-{name}-before.png")
             b.save_png(ARTIFACTS / f"whiteboard-{name}-now.png")
