@@ -63,10 +63,15 @@ def parse_args():
     return parser.parse_args()
 
 
+# On the board the keypad's column stands on the form's right, centred with it.
+KEYPAD_COLUMN = 300
+
+
 class Layout:
     def __init__(self, full):
         self.scale = min(SCREEN[0] / FORM[0], SCREEN[1] / FORM[1]) if full else 1.0
-        size = (lround(FORM[0] * self.scale), lround(FORM[1] * self.scale))
+        width = FORM[0] + (KEYPAD_COLUMN if full else 0)
+        size = (lround(width * self.scale), lround(FORM[1] * self.scale))
         self.origin = ((SCREEN[0] - size[0]) // 2, (SCREEN[1] - size[1]) // 2)
 
     def at(self, x, y):
