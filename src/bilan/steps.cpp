@@ -48,7 +48,7 @@ std::optional<ZStep> StepErrors::dominant() const {
 StepErrors readSteps(const std::string& folder, const std::string& name, const std::optional<Date>& since) {
   StepErrors errors;
   try {
-    forEachCheckedExercise(folder, name, [&](const CheckedExercise& check) {
+    forEachCheckedExerciseAsKept(folder, name, [&](const CheckedExercise& check) {
       if (since) {
         Date day;
         // The time's first ten characters are its day, "2026-12-17".

@@ -7,27 +7,38 @@
 #include "players/game_files.h"
 #include "rules/lines.h"
 
-void forEachCheckedExercise(const std::string& directory, const std::string& name,
-                            const std::function<void(const CheckedExercise&)>& visit) {
+void forEachCheckedExerciseAsKept(const std::string& directory, const std::string& name,
+                                  const std::function<void(const CheckedExercise&)>& visit) {
   // The checks of each game once, from the first file that holds them: a game is
   // in its own file until that is folded into a batch, and two copies may fold
-  // the same game into two batches.
+  // the same game into two batches. A game's checks follow one another in a file,
+  // so the sets are asked once a game, not once a line.
   std::unordered_set<std::string> gamesSeen;
-  std::vector<CheckedExercise> checks;
+  CheckedExercise check;
   forEachKeptRecord(directory, name, [&](std::string_view text) {
     std::unordered_set<std::string> gamesHere;
-    CheckedExercise check;
+    std::string current;
+    bool seenBefore = false;
     LineSplitter splitter;
     auto take = [&](std::string_view line) {
       if (!parseAnswerRecordLine(line, check)) return;
-      if (gamesSeen.count(check.game) != 0) return;
-      gamesHere.insert(check.game);
-      checks.push_back(check);
+      if (check.game != current) {
+        current = check.game;
+        seenBefore = gamesSeen.count(current) != 0;
+        if (!seenBefore) gamesHere.insert(current);
+      }
+      if (!seenBefore) visit(check);
     };
     splitter.feed(text, take);
     splitter.finish(take);
     gamesSeen.insert(gamesHere.begin(), gamesHere.end());
   });
+}
+
+void forEachCheckedExercise(const std::string& directory, const std::string& name,
+                            const std::function<void(const CheckedExercise&)>& visit) {
+  std::vector<CheckedExercise> checks;
+  forEachCheckedExerciseAsKept(directory, name, [&](const CheckedExercise& check) { checks.push_back(check); });
   std::stable_sort(checks.begin(), checks.end(),
                    [](const CheckedExercise& a, const CheckedExercise& b) { return a.when < b.when; });
   for (const CheckedExercise& check : checks) visit(check);

@@ -21,3 +21,8 @@ inline constexpr const char* answerRecordFolderName = "reponses";
 // cannot be read is skipped.
 void forEachCheckedExercise(const std::string& directory, const std::string& name,
                             const std::function<void(const CheckedExercise&)>& visit);
+
+// The same checks, each game's once, in the order the files keep them (not by time):
+// for readers that only count them, without holding a pupil's whole record.
+void forEachCheckedExerciseAsKept(const std::string& directory, const std::string& name,
+                                  const std::function<void(const CheckedExercise&)>& visit);
