@@ -38,7 +38,8 @@ test_packages=(
   openssh-server openssh-client sshfs util-linux iproute2
   man-db desktop-file-utils appstream lintian
   python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common
-  chromium
+  # the report's pages printed by a browser, their PDF read back (pdfinfo, pdftotext)
+  chromium poppler-utils
 )
 if [ "$with_tests" -eq 1 ]; then packages+=("${test_packages[@]}"); fi
 
