@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "players/answer_records.h"
 #include "players/class_folder.h"
 #include "players/game_files.h"
 #include "rules/dates.h"
@@ -119,6 +120,15 @@ TEST_P(ManyWritersTest, NoGameLostDuplicatedOrTorn) {
     ASSERT_EQ(waitpid(writer, &status, 0), writer);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's save failed (see its report above)";
   }
+  // Without locks a writer may rename a file built before another's last save over
+  // it; that game stays in its game file until the next save puts it back. One more
+  // copy saves one game once the others are done, as the next pupil would.
+  {
+    const std::string copyText = std::to_string(setting.writers);
+    const char* argv[] = {SAVE_WRITER, folder.c_str(), "bob", copyText.c_str(), "1", nullptr};
+    EXPECT_EQ(run(argv, setting.noLocks), 0) << "the last save failed";
+  }
+  const int games = saves * setting.writers + 1;
 
   const std::vector<std::string> lines = referenceLines(readBytes(folder + "bob"));
   ASSERT_GE(lines.size(), 3u);
@@ -129,7 +139,7 @@ TEST_P(ManyWritersTest, NoGameLostDuplicatedOrTorn) {
   int torn = 0, outOfOrder = 0;
   for (std::size_t i = 3; i < lines.size(); ++i) {
     ResultLineFields game;
-    if (!parseResultLine(lines[i], game) || game.low < 0 || game.low >= setting.writers) {
+    if (!parseResultLine(lines[i], game) || game.low < 0 || game.low > setting.writers) {
       ++torn;
       continue;
     }
@@ -139,13 +149,20 @@ TEST_P(ManyWritersTest, NoGameLostDuplicatedOrTorn) {
   }
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(outOfOrder, 0);
-  EXPECT_EQ(lines.size(), 3u + static_cast<std::size_t>(saves * setting.writers)) << "games lost or duplicated";
+  EXPECT_EQ(lines.size(), 3u + static_cast<std::size_t>(games)) << "games lost or duplicated";
   for (int copy = 0; copy < setting.writers; ++copy) EXPECT_EQ(nextRound[copy], saves) << "copy " << copy;
+  EXPECT_EQ(nextRound[setting.writers], 1) << "the last copy";
+  // The record of answers: each game's check once, none lost.
+  std::map<std::pair<int, int>, int> checks;
+  forEachCheckedExercise(folder, "bob", [&](const CheckedExercise& check) { ++checks[{check.start, check.arrival}]; });
+  EXPECT_EQ(checks.size(), static_cast<std::size_t>(games)) << "record lines lost";
+  EXPECT_TRUE(std::all_of(checks.begin(), checks.end(), [](const auto& c) { return c.second == 1; }))
+      << "record lines doubled";
   // Nothing left behind: no temporary, no lock entry; one game file per game,
   // kept until it is old.
   EXPECT_EQ(entriesOf(folder + privateFolderName), (std::vector<std::string>{gameFolderName, lockFileName}));
   const std::vector<std::string> kept = entriesOf(folder + privateFolderName + "/" + gameFolderName + "/bob");
-  EXPECT_EQ(kept.size(), static_cast<std::size_t>(saves * setting.writers));
+  EXPECT_EQ(kept.size(), static_cast<std::size_t>(games));
   EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const std::string& n) { return n.rfind(gameFilePrefix, 0) == 0; }));
 }
 

@@ -5,11 +5,13 @@
 //
 //   save_writer DIRECTORY NAME COPY SAVES
 //
-// Game r of copy c is the line "1-1-10 -> Niveau 1. Nombres c à r : 1 point(s).".
+// Game r of copy c is the line "1-1-10 -> Niveau 1. Nombres c à r : 1 point(s).", with
+// one check in the record of answers, from c to r as well.
 // A save that fails is reported on standard error and kept to be saved again, as
 // the program keeps it; exits 1 if a game was never saved.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -55,7 +57,18 @@ int main(int argc, char** argv) {
     }
   };
   for (int round = 0; round < saves; ++round) {
-    waiting.push_back(FinishedGame{newGameId(), 1, resultLine("1-1-10", 1, copy, round, 1), ""});
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    CheckedExercise check;
+    check.game = newGameId();
+    check.when = recordTime(local);
+    check.level = 1;
+    check.start = copy;
+    check.arrival = round;
+    check.boxes = {"10", "20", "1", "2", "3", "6"};
+    check.wrong = {true, false, false, false};
+    waiting.push_back(FinishedGame{check.game, 1, resultLine("1-1-10", 1, copy, round, 1), answerRecordLine(check)});
     saveWaiting();
   }
   for (int retry = 0; retry < 10 && !waiting.empty(); ++retry) saveWaiting();
