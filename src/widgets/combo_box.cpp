@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "widgets/application.h"
