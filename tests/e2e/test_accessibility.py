@@ -163,8 +163,7 @@ def points_object(app):
 
 def try_register(app, listener, name, expected):
     """Types a name and presses "Inscrire"; waits for what a screen reader is told."""
-    app.click_node(app.box("Edit2"), repeat=2)
-    wait_until(lambda: app.box_text("Edit2") == "", 5, "the name box to be emptied")
+    app.double_click_box("Edit2")
     if name:
         app.type_text(name)
         wait_until(lambda: app.box_text("Edit2") == name, 5, f"{name!r} in the name box")

@@ -52,7 +52,7 @@ def exercise(app):
 def fill(app, box, text):
     """Double-clicks a box and types into it. A box of the Z empties itself on a double
     click; in the answer box the double click selects the text, which typing replaces."""
-    app.click_node(app.box(box), repeat=2)
+    app.double_click_box(box)
     app.type_text(text)
     wait_until(lambda: app.box_text(box) == text, 5, f"{text!r} in {box}")
 
@@ -72,8 +72,8 @@ def bar_height(gauge):
 def letters_typed_into_the_z_are_discarded_while_digits_and_full_stops_pass(app):
     typed = "a1b.2 Z9é"
     for box in ("Edit3", "Edit4", "Edit6", "Edit7", "Edit8"):
-        app.click_node(app.box(box), repeat=2)
-        wait_until(lambda: app.box_text(box) == "", 5, f"{box} to be emptied by the double click")
+        app.double_click_box(box)
+        assert app.box_text(box) == "", f"{box} not emptied by the double click"
         app.type_text(typed)
         # The last character typed is a letter: once the 9 is there, all has arrived.
         wait_until(lambda: app.box_text(box).endswith("9"), 5, f"the typing to reach {box}")

@@ -112,7 +112,7 @@ def result_line_of_thirty_mib_loads_and_a_game_writes_it_back_whole():
         app.click_button("Commencer")
         wait_until(lambda: app.is_sensitive("Vérifier", "push button"), 10, "the first exercise")
         difference = int(app.box_text("Edit5")) - int(app.box_text("Edit9"))
-        app.click_node(app.box("Edit1"), repeat=2)
+        app.double_click_box("Edit1")
         app.type_text(str(difference))
         app.key("Return")
         text = app.dialog(timeout=60)

@@ -430,6 +430,30 @@ class Zedix:
     def box_text(self, name):
         return self.text_of(self.box(name))
 
+    def double_click_box(self, name, tries=3):
+        """Double-clicks an edit box until it is ready for typing: a box of the Z or the
+        name box empties itself, the answer box selects its whole text. The X server
+        stamps the two presses when it handles them: on a loaded machine they may come
+        further apart than the double-click time and count as two single clicks; the
+        double click is then made again, after a pause that keeps it from joining
+        the clicks before it."""
+        node = self.box(name)
+
+        def ready():
+            text = node.queryText()
+            if text.characterCount == 0:
+                return True
+            return text.getNSelections() > 0 and text.getSelection(0) == (0, text.characterCount)
+
+        for attempt in range(tries):
+            self.click_node(node, repeat=2)
+            try:
+                return wait_until(ready, 2, f"{name} to be emptied or selected by a double click")
+            except Timeout:
+                if attempt == tries - 1:
+                    raise
+                time.sleep(0.6)
+
     def box_colour(self, image, name):
         """The background of an edit box in a capture: a pixel near its left edge,
         inside the frame and clear of the centred text."""
@@ -473,10 +497,15 @@ class Zedix:
 
     def register(self, name):
         """Double-clicks the name box (which empties it), types the name, clicks "Inscrire"."""
-        self.click_node(self.box("Edit2"), repeat=2)
-        wait_until(lambda: self.box_text("Edit2") == "", 5, "the name box to be emptied")
-        self.type_text(name)
-        wait_until(lambda: self.box_text("Edit2") == name, 5, f"{name!r} in the name box")
+        for attempt in range(3):  # a name mistyped, as in choose(), is typed again
+            self.double_click_box("Edit2")
+            self.type_text(name)
+            try:
+                wait_until(lambda: self.box_text("Edit2") == name, 5, f"{name!r} in the name box")
+                break
+            except Timeout:
+                if attempt == 2:
+                    raise
         self.click_button("Inscrire")
         wait_until(lambda: (self.workdir / "Eleves" / "TAVEX" / name).exists(), 5, f"the file of {name!r}")
 
@@ -484,13 +513,13 @@ class Zedix:
         """Types the name into the combo box's text field. It is typed in front of the
         text there, whose rest is then selected and deleted: the field never passes
         through the empty text, which names the data directory itself. A program busy
-        loading a large file does not answer the accessibility bus meanwhile."""
+        loading a large file does not answer the accessibility bus meanwhile.
+        xdotool types a letter missing from the keyboard map (é) by binding it to a
+        spare key for the time of the press; on a loaded machine the program may read
+        that key before the binding reaches it. When the program answers with another
+        text than the name, the name is typed again, the same way."""
         combo = self.nodes("combo box")[0]
         field = [c for c in combo if c is not None and c.getRoleName() == "text"][0]
-        self.click_node(field)
-        self.key("Home")
-        self.type_text(name)
-        self.key("shift+End", "Delete")
 
         def chosen():
             try:
@@ -498,7 +527,17 @@ class Zedix:
             except AssertionError:  # no answer from a busy program
                 return False
 
-        wait_until(chosen, timeout, f"{name!r} in the combo box")
+        for attempt in range(3):
+            self.click_node(field)
+            self.key("Home")
+            self.type_text(name)
+            self.key("shift+End", "Delete")
+            try:
+                return wait_until(chosen, timeout, f"{name!r} in the combo box")
+            except Timeout:
+                shown = self.combo_text()  # raises when the program does not answer
+                if attempt == 2:
+                    raise Timeout(f"{name!r} typed three times, the combo box shows {shown!r}") from None
 
     # accessibility (AT-SPI)
 

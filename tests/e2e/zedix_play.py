@@ -35,7 +35,7 @@ def exercise(app):
 
 def fill(app, box, value):
     # A double click empties a box of the Z; in the answer box it selects the text.
-    app.click_node(app.box(box), repeat=2)
+    app.double_click_box(box)
     app.type_text(str(value))
 
 
