@@ -11,13 +11,13 @@ namespace bilan {
 
 void StepErrors::add(const CheckedExercise& check) {
   ++checks;
-  bool jumpWrong = false;
-  for (const ZStep step : {ZStep::FirstJump, ZStep::SecondJump, ZStep::ThirdJump})
-    if (check.isWrong(step)) {
-      ++errors[static_cast<std::size_t>(step)];
-      jumpWrong = true;
-    }
-  if (check.isWrong(ZStep::Difference) && !jumpWrong) ++errors[static_cast<std::size_t>(ZStep::Difference)];
+  const std::array<bool, zStepCount> counted = stepErrors(check);
+  for (std::size_t i = 0; i < errors.size(); ++i) errors[i] += counted[i];
+}
+
+void StepErrors::add(const GameTally& tally) {
+  checks += tally.checks;
+  for (std::size_t i = 0; i < errors.size(); ++i) errors[i] += tally.errors[i];
 }
 
 void StepErrors::add(const StepErrors& other) {
@@ -48,13 +48,12 @@ std::optional<ZStep> StepErrors::dominant() const {
 StepErrors readSteps(const std::string& folder, const std::string& name, const std::optional<Date>& since) {
   StepErrors errors;
   try {
-    forEachCheckedExerciseAsKept(folder, name, [&](const CheckedExercise& check) {
+    forEachGameTally(folder, name, [&](const GameTally& tally) {
       if (since) {
         Date day;
-        // The time's first ten characters are its day, "2026-12-17".
-        if (!parseDate(std::string_view(check.when).substr(0, 10), day) || day < *since) return;
+        if (!parseDate(tally.day, day) || day < *since) return;
       }
-      errors.add(check);
+      errors.add(tally);
     });
   } catch (const EInOutError&) {
     errors = StepErrors{};

@@ -26,6 +26,7 @@ struct StepErrors {
   // A wrong jump is an error at that jump. A wrong difference is an error of the
   // addition only when the three jumps were right: otherwise it carries a jump's.
   void add(const CheckedExercise& check);
+  void add(const GameTally& tally);
   void add(const StepErrors& other);
   std::size_t total() const;
   bool recorded() const { return checks > 0; }

@@ -26,3 +26,9 @@ void forEachCheckedExercise(const std::string& directory, const std::string& nam
 // for readers that only count them, without holding a pupil's whole record.
 void forEachCheckedExerciseAsKept(const std::string& directory, const std::string& name,
                                   const std::function<void(const CheckedExercise&)>& visit);
+
+// The same checks counted, a tally per game and day, each game's once: from the
+// tallies a batch opens with where it has them, without reading its lines; from
+// the lines elsewhere. For the teacher's report over a whole school.
+void forEachGameTally(const std::string& directory, const std::string& name,
+                      const std::function<void(const GameTally&)>& visit);

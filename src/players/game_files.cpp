@@ -125,6 +125,50 @@ std::optional<std::string> readSmallFile(int folder, const std::string& name,
   return text;
 }
 
+// The tallies a record batch opens with, read from its head only; false when it
+// has none or they cannot be read whole (the batch is then read as lines).
+bool readBatchTallies(int folder, const std::string& name, std::vector<GameTally>& tallies) {
+  FileDescriptor fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  std::string head;
+  std::size_t size = 0;
+  bool atEnd = false;
+  // More of the head, doubling what is held; false at the end of the file.
+  const auto readMore = [&]() {
+    if (atEnd || head.size() >= maxGameFileBytes) return false;
+    head.resize(head.empty() ? 65536 : 2 * head.size());
+    for (;;) {
+      const std::size_t asked = head.size() - size;
+      const ssize_t got = pread(fd.get(), head.data() + size, asked, static_cast<off_t>(size));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      size += static_cast<std::size_t>(got);
+      atEnd = static_cast<std::size_t>(got) < asked;
+      return got > 0;
+    }
+  };
+  std::size_t at = 0;
+  // The next whole line (with its line feed), or false.
+  const auto nextLine = [&](std::string_view& line) {
+    for (;;) {
+      const std::size_t end = std::string_view(head.data(), size).find('\n', at);
+      if (end != std::string_view::npos) {
+        line = std::string_view(head.data() + at, end + 1 - at);
+        at = end + 1;
+        return true;
+      }
+      if (!readMore()) return false;
+    }
+  };
+  std::string_view line;
+  std::size_t count = 0;
+  if (!nextLine(line) || !parseTallyHeaderLine(line, count) || count > maxGameFileBytes) return false;
+  tallies.resize(count);
+  for (GameTally& tally : tallies)
+    if (!nextLine(line) || !parseGameTallyLine(line, tally)) return false;
+  return true;
+}
+
 struct GameFileName {
   std::string_view hash;
   std::string_view id;
@@ -480,26 +524,44 @@ void tidyGameFiles(const std::string& directory, const std::string& name) {
   const std::time_t now = std::time(nullptr);
   std::tm today{};
   localtime_r(&now, &today);
+  // A game's checks are taken from the first file that holds them: two copies may
+  // have folded the same game into two batches. The batch opens with the tallies of
+  // what it keeps, for the report.
   std::string batch;
+  std::vector<GameTally> tallies;
+  std::unordered_map<std::string, std::size_t> tallyOf;  // game and day -> index in tallies
+  std::unordered_set<std::string> gamesTaken;
   CheckedExercise check;
-  auto keep = [&](std::string_view line) {
-    if (parseAnswerRecordLine(line, check) && !isPastRetention(check.when, today)) {
+  auto keepFrom = [&](std::string_view text) {
+    std::unordered_set<std::string> gamesHere;
+    for (const std::string_view line : splitLines(text)) {
+      if (!parseAnswerRecordLine(line, check) || isPastRetention(check.when, today)) continue;
+      if (gamesTaken.count(check.game)) continue;
+      gamesHere.insert(check.game);
       batch += line;
       batch += '\n';
+      const std::string day = check.when.substr(0, 10);
+      const auto [place, added] = tallyOf.try_emplace(check.game + '\t' + day, tallies.size());
+      if (added) tallies.push_back(GameTally{check.game, day});
+      tallies[place->second].add(check);
     }
+    gamesTaken.insert(gamesHere.begin(), gamesHere.end());
   };
   for (const std::string& entry : batches) {
     const std::optional<std::string> text = readSmallFile(games.get(), entry);
     if (!text) return;
-    for (const std::string_view line : splitLines(*text)) keep(line);
+    keepFrom(*text);
   }
   for (const std::string& entry : old) {
     FinishedGame game;
     const std::optional<std::string> text = readSmallFile(games.get(), entry);
     if (!text || !parseGameFile(*text, game)) return;
-    for (const std::string_view line : splitLines(game.answers)) keep(line);
+    keepFrom(game.answers);
   }
   if (!batch.empty() || !batches.empty()) {
+    std::string head = tallyHeaderLine(tallies.size());
+    for (const GameTally& tally : tallies) head += gameTallyLine(tally);
+    batch.insert(0, head);
     const std::string batchName = recordBatchPrefix + newGameId();
     const int fd = openat(games.get(), batchName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return;
@@ -540,28 +602,66 @@ void addKeptGames(const std::string& directory, const std::string& name, std::st
   for (const FinishedGame& game : kept.games) bytes += game.resultLine + "\n";
 }
 
-void forEachKeptRecord(const std::string& directory, const std::string& name,
-                       const std::function<void(std::string_view text)>& visit) {
+namespace {
+
+struct RecordFile {
+  int folder;
+  std::string entry;
+  std::uint64_t maxBytes;
+  bool batch;
+  bool last;
+};
+
+// The files of a pupil's record, oldest first: the record file of
+// ".zedix/reponses/", the batches, the game files.
+void forEachRecordFile(const std::string& directory, const std::string& name,
+                       const std::function<void(const RecordFile&)>& visit) {
   FileDescriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return;
-  // The pupil's record file of ".zedix/reponses/", first: the oldest checks.
+  FileDescriptor records(-1);
   if (isFolderName(name)) {
     const std::string path = std::string(privateFolderName) + "/" + answerRecordFolderName;
-    FileDescriptor records(openat(folder.get(), path.c_str(), folderFlags));
-    if (records.get() >= 0)
-      if (const std::optional<std::string> text = readSmallFile(records.get(), name, maxPlayerFileBytes)) visit(*text);
+    records = FileDescriptor(openat(folder.get(), path.c_str(), folderFlags));
   }
   FileDescriptor games(openGameFolder(folder.get(), name, false));
-  if (games.get() < 0) return;
-  std::vector<std::string> names = namesIn(games.get());
-  std::sort(names.begin(), names.end());
-  // The batches first: they hold the older games.
-  std::stable_partition(names.begin(), names.end(),
-                        [](const std::string& n) { return n.rfind(recordBatchPrefix, 0) == 0; });
-  for (const std::string& entry : names) {
-    if (entry.rfind(recordBatchPrefix, 0) != 0 && !parseGameFileName(entry)) continue;
-    if (const std::optional<std::string> text = readSmallFile(games.get(), entry)) visit(*text);
+  std::vector<std::string> names;
+  if (games.get() >= 0) {
+    names = namesIn(games.get());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& n) {
+                                 return n.rfind(recordBatchPrefix, 0) != 0 && !parseGameFileName(n);
+                               }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    // The batches first: they hold the older games.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& n) { return n.rfind(recordBatchPrefix, 0) == 0; });
   }
+  if (records.get() >= 0) visit({records.get(), name, maxPlayerFileBytes, false, names.empty()});
+  for (std::size_t i = 0; i < names.size(); ++i)
+    visit({games.get(), names[i], maxGameFileBytes, names[i].rfind(recordBatchPrefix, 0) == 0, i + 1 == names.size()});
+}
+
+}  // namespace
+
+void forEachKeptRecord(const std::string& directory, const std::string& name,
+                       const std::function<void(std::string_view text)>& visit) {
+  forEachRecordFile(directory, name, [&](const RecordFile& file) {
+    if (const std::optional<std::string> text = readSmallFile(file.folder, file.entry, file.maxBytes)) visit(*text);
+  });
+}
+
+void forEachKeptTallyOrRecord(const std::string& directory, const std::string& name,
+                              const std::function<void(const std::vector<GameTally>& tallies, bool last)>& tallies,
+                              const std::function<void(std::string_view text, bool last)>& text) {
+  std::vector<GameTally> read;
+  forEachRecordFile(directory, name, [&](const RecordFile& file) {
+    if (file.batch && readBatchTallies(file.folder, file.entry, read)) {
+      tallies(read, file.last);
+    } else if (const std::optional<std::string> whole = readSmallFile(file.folder, file.entry, file.maxBytes)) {
+      text(*whole, file.last);
+    }
+  });
 }
 
 void eraseRecordsOfRemovedPupils(const std::string& directory) {

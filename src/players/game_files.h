@@ -79,12 +79,20 @@ void addKeptGames(const std::string& directory, const std::string& name, std::st
 void forEachKeptRecord(const std::string& directory, const std::string& name,
                        const std::function<void(std::string_view text)>& visit);
 
+// The same files, for a reader that only counts the checks: a batch that opens
+// with its tallies (rules/answer_record.h) is handed as those, read from its head
+// without the rest; any other file as its text. last is set for the last file.
+void forEachKeptTallyOrRecord(const std::string& directory, const std::string& name,
+                              const std::function<void(const std::vector<GameTally>& tallies, bool last)>& tallies,
+                              const std::function<void(std::string_view text, bool last)>& text);
+
 // Folds the pupil's old game files into a record batch and removes them: those
 // the pupil's file holds and that are older than gameFileRetentionDays, by the
 // file server's clock (their times against that of a file made now). The batch
 // is made with O_EXCL, written and flushed before anything is removed, holds the
 // record of the games folded and of the batches it replaces, without the checks
-// past answerRecordRetentionDays; a file that cannot be read stops the folding
+// past answerRecordRetentionDays, each game's from the first file that holds it,
+// and opens with their tallies; a file that cannot be read stops the folding
 // (nothing is removed that is not in the new batch). Temporaries older than a
 // day go too. Best effort: failures are ignored. A save runs it now and then,
 // once the pupil has more than foldThreshold game files.

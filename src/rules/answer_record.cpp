@@ -39,6 +39,14 @@ bool unescape(std::string_view text, std::string& out) {
   return true;
 }
 
+// Decimal as written, without sign, no leading zero.
+template <class Unsigned>
+bool parseCount(std::string_view text, Unsigned& value) {
+  if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
 // Decimal as written: an optional '-', digits, no leading zero.
 bool parseNumber(std::string_view text, std::int32_t& value) {
   if (text.empty()) return false;
@@ -55,22 +63,28 @@ bool isGameId(std::string_view text) {
   return true;
 }
 
-// "YYYY-MM-DDTHH:MM:SS" into its numbers.
-bool parseTime(std::string_view when, int& year, int& month, int& day) {
-  if (when.size() != 19 || when[4] != '-' || when[7] != '-' || when[10] != 'T' || when[13] != ':' ||
-      when[16] != ':')
-    return false;
-  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
-    if (when[i] < '0' || when[i] > '9') return false;
+// "YYYY-MM-DD" into its numbers.
+bool parseDay(std::string_view date, int& year, int& month, int& day) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
+  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (date[i] < '0' || date[i] > '9') return false;
   auto number = [&](std::size_t at, std::size_t length) {
     int value = 0;
-    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (when[i] - '0');
+    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (date[i] - '0');
     return value;
   };
   year = number(0, 4);
   month = number(5, 2);
   day = number(8, 2);
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" into the numbers of its day.
+bool parseTime(std::string_view when, int& year, int& month, int& day) {
+  if (when.size() != 19 || when[10] != 'T' || when[13] != ':' || when[16] != ':') return false;
+  for (const std::size_t i : {11u, 12u, 14u, 15u, 17u, 18u})
+    if (when[i] < '0' || when[i] > '9') return false;
+  return parseDay(when.substr(0, 10), year, month, day);
 }
 
 // Days since 1970-01-01 of a date of the Gregorian calendar.
@@ -84,6 +98,15 @@ long daysFromCivil(int year, int month, int day) {
 }
 
 }  // namespace
+
+std::array<bool, zStepCount> stepErrors(const CheckedExercise& check) {
+  std::array<bool, zStepCount> errors{};
+  bool jumpWrong = false;
+  for (const ZStep step : {ZStep::FirstJump, ZStep::SecondJump, ZStep::ThirdJump})
+    if (check.isWrong(step)) errors[static_cast<int>(step)] = jumpWrong = true;
+  errors[static_cast<int>(ZStep::Difference)] = check.isWrong(ZStep::Difference) && !jumpWrong;
+  return errors;
+}
 
 std::string answerRecordLine(const CheckedExercise& check) {
   std::string line = "R1\t" + check.game + '\t' + check.when + '\t' + std::to_string(check.level) + '\t' +
@@ -160,4 +183,52 @@ bool isPastRetention(std::string_view when, const std::tm& today) {
   const long age = daysFromCivil(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday) -
                    daysFromCivil(year, month, day);
   return age > answerRecordRetentionDays;
+}
+
+void GameTally::add(const CheckedExercise& check) {
+  ++checks;
+  const std::array<bool, zStepCount> counted = stepErrors(check);
+  for (int i = 0; i < zStepCount; ++i) errors[i] += counted[i];
+}
+
+std::string tallyHeaderLine(std::size_t count) { return "C1\t" + std::to_string(count) + '\n'; }
+
+bool parseTallyHeaderLine(std::string_view line, std::size_t& count) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line.substr(0, 3) == "C1\t" && parseCount(line.substr(3), count);
+}
+
+std::string gameTallyLine(const GameTally& tally) {
+  std::string line = "T1\t" + tally.game + '\t' + tally.day + '\t' + std::to_string(tally.checks);
+  for (const std::uint32_t count : tally.errors) line += '\t' + std::to_string(count);
+  line += '\n';
+  return line;
+}
+
+bool parseGameTallyLine(std::string_view line, GameTally& tally) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  constexpr std::size_t fieldCount = 4 + zStepCount;
+  std::string_view fields[fieldCount];
+  std::size_t count = 0, from = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', from);
+    if (count == fieldCount) return false;
+    fields[count++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+    if (tab == std::string_view::npos) break;
+    from = tab + 1;
+  }
+  int year = 0, month = 0, day = 0;
+  if (count != fieldCount || fields[0] != "T1" || !isGameId(fields[1]) || !parseDay(fields[2], year, month, day) ||
+      !parseCount(fields[3], tally.checks))
+    return false;
+  std::uint32_t errors = 0;
+  for (int i = 0; i < zStepCount; ++i) {
+    if (!parseCount(fields[4 + i], tally.errors[i])) return false;
+    errors += tally.errors[i];
+  }
+  // A check counts one error at most at each jump and none at the addition with one.
+  if (tally.checks == 0 || errors > 3 * tally.checks) return false;
+  tally.game.assign(fields[1]);
+  tally.day.assign(fields[2]);
+  return true;
 }

@@ -47,6 +47,11 @@ struct CheckedExercise {
   const std::string& box(ZBox which) const { return boxes[static_cast<int>(which)]; }
 };
 
+// The errors a check counts at each step of the Z: a wrong jump at that jump; a
+// wrong difference at the addition only when the three jumps were right (otherwise
+// it carries a jump's error, already counted).
+std::array<bool, zStepCount> stepErrors(const CheckedExercise& check);
+
 // The line for a check, with its line feed.
 std::string answerRecordLine(const CheckedExercise& check);
 
@@ -67,3 +72,32 @@ inline constexpr int answerRecordRetentionDays = 548;
 // True when a check made at `when` ("YYYY-MM-DDTHH:MM:SS") is older than the
 // retention on the local date `today`. A time that cannot be read is kept.
 bool isPastRetention(std::string_view when, const std::tm& today);
+
+// A game's checks of one day, counted: what a report needs of them without their
+// lines. A record batch opens with the tallies of the checks it holds:
+//
+//   C1 <number of tally lines that follow>
+//   T1 <game> <day> <checks> <errors at the first jump> <second jump> <third jump> <addition>
+//
+// fields separated by one tab, each line ending with one line feed; <day> is the
+// first ten characters of the checks' time ("2026-12-17"), the errors counted as
+// stepErrors counts them. A game has a tally line for each day it has checks on.
+// Readers that want the checks themselves skip these lines; a batch whose tallies
+// are missing, short or unreadable is counted from its check lines.
+struct GameTally {
+  std::string game;  // 32 lower-case hex digits
+  std::string day;   // "YYYY-MM-DD"
+  std::uint32_t checks{0};
+  std::array<std::uint32_t, zStepCount> errors{};
+
+  void add(const CheckedExercise& check);
+};
+
+// "C1\t<count>\n", and reading it back (false for anything else).
+std::string tallyHeaderLine(std::size_t count);
+bool parseTallyHeaderLine(std::string_view line, std::size_t& count);
+
+// The line of a tally, with its line feed, and reading it back (with or without its
+// line feed; false for anything else, tally then unspecified).
+std::string gameTallyLine(const GameTally& tally);
+bool parseGameTallyLine(std::string_view line, GameTally& tally);

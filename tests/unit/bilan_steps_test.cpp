@@ -118,6 +118,38 @@ TEST_F(ClassFolder, OnlyTheChecksOfThePeriodCount) {
   EXPECT_EQ(since.dominant(), ZStep::FirstJump);
 }
 
+// A batch's tallies are taken without its lines when they are whole; a head cut
+// short or spoilt is passed over and the lines are counted.
+TEST_F(ClassFolder, ABatchIsCountedFromItsTalliesWhenTheyAreWhole) {
+  const std::string game = "0123456789abcdef0123456789abcdef";
+  const std::string tally = "T1\t" + game + "\t2026-12-15\t9\t0\t7\t0\t0\n";
+  const struct {
+    const char* what;
+    std::string head;
+    std::size_t checks;
+    std::optional<ZStep> dominant;
+  } cases[] = {
+      {"whole", "C1\t1\n" + tally, 9, ZStep::SecondJump},
+      {"one tally short", "C1\t2\n" + tally, 6, ZStep::FirstJump},
+      {"a tally spoilt", "C1\t1\n" + tally.substr(0, tally.size() - 3) + "x\n", 6, ZStep::FirstJump},
+      {"cut inside the tally", "C1\t1\n" + tally.substr(0, 40), 6, ZStep::FirstJump},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "élève" + std::to_string(n++);
+    pupil(name, "4", "");
+    // The lines say otherwise than the head: the count tells which was read.
+    answers(name, times(6, "1000"));
+    const std::string batch = folder + ".zedix/parties/" + name + "/lot.0123456789abcdef0123456789abcdef";
+    const std::string lines = read(batch);
+    std::ofstream(batch, std::ios::binary) << c.head << (c.head.back() == '\n' ? "" : "\n") << lines;
+    const StepErrors steps = readSteps(folder, name, std::nullopt);
+    EXPECT_EQ(steps.checks, c.checks) << c.what;
+    EXPECT_EQ(steps.dominant(), c.dominant) << c.what;
+    EXPECT_EQ(readSteps(folder, name, Date{2026, 12, 16}).checks, 0u) << c.what << ": a day before the period";
+  }
+}
+
 TEST(Steps, TheSentenceAndTheSharesReadAsFrench) {
   EXPECT_EQ(stepSentence("Léa", ZStep::FirstJump),
             "Léa se trompe surtout au premier saut : travailler les compléments à la dizaine.");

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "players/answer_records.h"
 #include "players/class_folder.h"
@@ -249,6 +250,51 @@ TEST_F(GameFilesTest, OldHeldGameFilesAreFoldedAndRemoved) {
   EXPECT_EQ(left[0].rfind(recordBatchPrefix, 0), 0u);
   EXPECT_EQ(checksOf("bob").size(), 1u);
   EXPECT_EQ(bob(), heading + line(1) + "\n" + line(2) + "\n" + line(3) + "\n" + line(4) + "\n");
+}
+
+// The batch opens with the tallies of what it keeps, and a game that two copies
+// folded into two batches is kept once: the report counts from the tallies what
+// the checks' own lines say.
+TEST_F(GameFilesTest, TheBatchKeepsEachGameOnceAndOpensWithItsTallies) {
+  const std::string a = newGameId(), b = newGameId();
+  const std::string gameA = checkLine(a, "2026-12-01T10:00:00", true) + checkLine(a, "2026-12-01T10:00:09", false);
+  // A game played across midnight: a tally for each day.
+  const std::string gameB = checkLine(b, "2026-12-01T23:59:50", true) + checkLine(b, "2026-12-02T00:00:05", true) +
+                            checkLine(b, "2026-12-02T00:00:20", true);
+  fs::create_directories(gameFolder());
+  writeBytes(gameFolder() + "/lot." + newGameId(), gameA);
+  writeBytes(gameFolder() + "/lot." + newGameId(), gameB + gameA);
+  const FinishedGame played = game(1);
+  FinishedGame withChecks = played;
+  withChecks.answers = checkLine(played.id, "2026-12-03T10:00:00", false);
+  record(withChecks, heading);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 8 * 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (gameFolder() + "/" + gameFileName(withChecks)).c_str(), times, 0), 0);
+
+  tidyGameFiles(dataDirectory, "bob");
+  const std::vector<std::string> left = entriesOf(gameFolder());
+  ASSERT_EQ(left.size(), 1u);
+  const std::string batch = readBytes(gameFolder() + "/" + left[0]);
+  EXPECT_EQ(batch.substr(0, 5), "C1\t4\n") << batch;
+
+  // Counted from the lines, as a reader of the checks sees them.
+  std::map<std::pair<std::string, std::string>, std::pair<unsigned, unsigned>> fromLines;
+  forEachCheckedExercise(dataDirectory, "bob", [&](const CheckedExercise& c) {
+    auto& [checks, firstJump] = fromLines[{c.game, c.when.substr(0, 10)}];
+    ++checks;
+    firstJump += c.wrong[0];
+  });
+  const std::map<std::pair<std::string, std::string>, std::pair<unsigned, unsigned>> expected = {
+      {{a, "2026-12-01"}, {2, 1}}, {{b, "2026-12-01"}, {1, 1}}, {{b, "2026-12-02"}, {2, 2}},
+      {{played.id, "2026-12-03"}, {1, 0}}};
+  EXPECT_EQ(fromLines, expected);
+  std::map<std::pair<std::string, std::string>, std::pair<unsigned, unsigned>> fromTallies;
+  forEachGameTally(dataDirectory, "bob", [&](const GameTally& t) {
+    auto& [checks, firstJump] = fromTallies[{t.game, t.day}];
+    checks += t.checks;
+    firstJump += t.errors[0];
+  });
+  EXPECT_EQ(fromTallies, expected);
 }
 
 // Deleting a pupil's file erases everything kept about the pupil at the next

@@ -88,6 +88,59 @@ TEST(AnswerRecord, OtherLinesAreNotChecks) {
   }
 }
 
+TEST(AnswerRecord, TalliesReadBackAsWrittenAndNothingElseIsOne) {
+  GameTally tally{"0123456789abcdef0123456789abcdef", "2026-12-17", 12, {3, 0, 1, 2}};
+  const std::string line = gameTallyLine(tally);
+  EXPECT_EQ(line, "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t12\t3\t0\t1\t2\n");
+  GameTally read;
+  ASSERT_TRUE(parseGameTallyLine(line, read));
+  EXPECT_EQ(read.game, tally.game);
+  EXPECT_EQ(read.day, tally.day);
+  EXPECT_EQ(read.checks, 12u);
+  EXPECT_EQ(read.errors, tally.errors);
+  std::size_t count = 0;
+  ASSERT_TRUE(parseTallyHeaderLine(tallyHeaderLine(300), count));
+  EXPECT_EQ(count, 300u);
+
+  const char* const notTallies[] = {
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t12\t3\t0\t1",        // a field missing
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t12\t3\t0\t1\t2\t0",  // one too many
+      "T2\t0123456789abcdef0123456789abcdef\t2026-12-17\t12\t3\t0\t1\t2",
+      "T1\t0123456789ABCDEF0123456789abcdef\t2026-12-17\t12\t3\t0\t1\t2",      // not our id
+      "T1\t0123456789abcdef0123456789abcdef\t2026-13-17\t12\t3\t0\t1\t2",      // no such month
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17T10:00:00\t12\t3\t0\t1\t2",
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t-12\t3\t0\t1\t2",
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t012\t3\t0\t1\t2",
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t0\t0\t0\t0\t0",        // a game without checks
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t1\t1\t1\t1\t1",        // more errors than a check makes
+      "T1\t0123456789abcdef0123456789abcdef\t2026-12-17\t99999999999\t3\t0\t1\t2",
+  };
+  for (const char* text : notTallies) EXPECT_FALSE(parseGameTallyLine(text, read)) << text;
+  for (const char* text : {"C1\t", "C1\t-1", "C1 3", "C2\t3", "C1\t3\t4"})
+    EXPECT_FALSE(parseTallyHeaderLine(text, count)) << text;
+}
+
+// A wrong difference counts at the addition only when the jumps were right.
+TEST(AnswerRecord, EachCheckCountsItsErrorsOnce) {
+  const struct {
+    std::array<bool, zStepCount> wrong, counted;
+  } cases[] = {
+      {{false, false, false, false}, {false, false, false, false}},
+      {{true, false, true, false}, {true, false, true, false}},
+      {{false, false, false, true}, {false, false, false, true}},
+      {{false, true, false, true}, {false, true, false, false}},
+  };
+  GameTally tally;
+  for (const auto& c : cases) {
+    CheckedExercise check = sample();
+    check.wrong = c.wrong;
+    EXPECT_EQ(stepErrors(check), c.counted);
+    tally.add(check);
+  }
+  EXPECT_EQ(tally.checks, 4u);
+  EXPECT_EQ(tally.errors, (std::array<std::uint32_t, zStepCount>{1, 1, 1, 1}));
+}
+
 TEST(AnswerRecord, RetentionIsAYearAndAHalf) {
   const std::tm today = day(2026, 12, 17);
   EXPECT_FALSE(isPastRetention("2026-12-17T08:00:00", today));
