@@ -74,13 +74,17 @@ def make_classes(root, pupils, games, scales):
     return folders
 
 
-def record_file(rng, games, checks_per_game=10):
-    """A pupil's record of answers as zedix writes it: one tab-separated line per
-    check, the last `games` games of the past year and a half."""
-    lines = []
+def record_file(rng, games, checks_per_game=10, tallied=True):
+    """A pupil's record batch as zedix folds it: one tab-separated line per check, the
+    last `games` games of the past year and a half, after a head with each game's
+    tally (checks, and the errors at each step: a wrong difference counts only when
+    the three jumps were right); without that head when not tallied, as a batch
+    written before tallies were."""
+    lines, tallies = [], []
     day = datetime.date.today() - datetime.timedelta(days=games)
     for g in range(games):
         game = f"{rng.getrandbits(128):032x}"
+        errors = [0, 0, 0, 0]
         for c in range(checks_per_game):
             start = rng.randint(20, 99)
             arrival = rng.randint(start + 11, 199)
@@ -89,11 +93,16 @@ def record_file(rng, games, checks_per_game=10):
             lines.append("\t".join(["R1", game, f"{day.isoformat()}T10:{c // 60:02d}:{c % 60:02d}", "4", str(start),
                                     str(arrival), str(ten1), str(ten2), str(ten1 - start), str(ten2 - ten1),
                                     str(arrival - ten2), str(arrival - start), wrong]) + "\n")
+            for step in range(3):
+                errors[step] += wrong[step] == "1"
+            errors[3] += wrong == "0001"
+        tallies.append("\t".join(["T1", game, day.isoformat(), str(checks_per_game), *map(str, errors)]) + "\n")
         day += datetime.timedelta(days=1)
-    return "".join(lines)
+    head = [f"C1\t{len(tallies)}\n", *tallies] if tallied else []
+    return "".join(head + lines)
 
 
-def records_comparison(folder, root, games, runs):
+def records_comparison(folder, root, games, runs, tallied):
     """The same pupils with and without a record of answers: a second class folder
     whose pupils' files are hard links to the first's, the records in its .zedix/."""
     with_records = root / "records" / "Eleves" / "TAVEX"
@@ -106,10 +115,12 @@ def records_comparison(folder, root, games, runs):
         # As the program keeps a pupil's checks once folded from its games: a record
         # batch in the pupil's folder.
         (answers / name).mkdir()
-        (answers / name / f"lot.{rng.getrandbits(128):032x}").write_text(record_file(rng, games), encoding="utf-8")
+        (answers / name / f"lot.{rng.getrandbits(128):032x}").write_text(record_file(rng, games, tallied=tallied),
+                                                                         encoding="utf-8")
     size = sum(f.stat().st_size for f in answers.rglob("lot.*"))
     print(f"with a record of the last {games} games (10 checks each) for each of {len(names)} pupils, "
-          f"{size / 1e6:.1f} MB of records, against without; {runs} alternating runs each:")
+          f"{size / 1e6:.1f} MB of records{'' if tallied else ' without tallies'}, against without; "
+          f"{runs} alternating runs each:")
     plain, recorded = folder.parent.parent, with_records.parent.parent
     for label, extra in (("table", []), ("--html", ["--html", str(root / "b.html")]),
                          ("--csv-eleves", ["--csv-eleves", str(root / "e.csv")])):
@@ -171,6 +182,8 @@ def main():
     parser.add_argument("--before", help="an earlier zedix-bilan to time against this one")
     parser.add_argument("--records", type=int, default=0,
                         help="also time the report with a record of answers of this many games a pupil")
+    parser.add_argument("--untallied", action="store_true",
+                        help="record batches without the tallies at their head, as written before them")
     args = parser.parse_args()
     scales = sorted({int(s) for s in args.scales.split(",")} | {1})
     os.environ["LC_ALL"] = "fr_FR.UTF-8"
@@ -204,7 +217,7 @@ def main():
                       f"ratio {ratio:.2f} ({low:.2f}-{high:.2f})", flush=True)
 
         if args.records:
-            records_comparison(folder, root, args.records, args.runs)
+            records_comparison(folder, root, args.records, args.runs, not args.untallied)
 
         print("peak memory (maximum resident set) and time, one run each:")
         for scale in scales:

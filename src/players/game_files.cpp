@@ -130,15 +130,19 @@ std::optional<std::string> readSmallFile(int folder, const std::string& name,
 bool readBatchTallies(int folder, const std::string& name, std::vector<GameTally>& tallies) {
   FileDescriptor fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return false;
-  std::string head;
+  // Kept from one batch to the next: a report reads one for every pupil.
+  static thread_local std::string head;
   std::size_t size = 0;
   bool atEnd = false;
-  // More of the head, doubling what is held; false at the end of the file.
-  const auto readMore = [&]() {
-    if (atEnd || head.size() >= maxGameFileBytes) return false;
-    head.resize(head.empty() ? 65536 : 2 * head.size());
+  // More of the head: up to `want` bytes in all, or twice what is held; false at
+  // the end of the file.
+  const auto readMore = [&](std::size_t want = 0) {
+    if (atEnd || size >= maxGameFileBytes) return false;
+    const std::size_t room = std::min<std::size_t>(std::max<std::size_t>({want, size == 0 ? 32768 : 2 * size}),
+                                                   maxGameFileBytes);
+    if (head.size() < room) head.resize(room);
     for (;;) {
-      const std::size_t asked = head.size() - size;
+      const std::size_t asked = room - size;
       const ssize_t got = pread(fd.get(), head.data() + size, asked, static_cast<off_t>(size));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return false;
@@ -163,6 +167,8 @@ bool readBatchTallies(int folder, const std::string& name, std::vector<GameTally
   std::string_view line;
   std::size_t count = 0;
   if (!nextLine(line) || !parseTallyHeaderLine(line, count) || count > maxGameFileBytes) return false;
+  // A longer head in one more read: a line is some 60 bytes.
+  if (size - at < count * 64) readMore(at + count * 64 + 64);
   tallies.resize(count);
   for (GameTally& tally : tallies)
     if (!nextLine(line) || !parseGameTallyLine(line, tally)) return false;
@@ -589,8 +595,12 @@ void addKeptGames(const std::string& directory, const std::string& name, std::st
   if (folder.get() < 0) return;
   FileDescriptor games(openGameFolder(folder.get(), name, false));
   if (games.get() < 0) return;
+  const std::vector<std::string> names = namesIn(games.get());
+  // Most of the time the folder holds record batches only: nothing to add.
+  if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return parseGameFileName(n).has_value(); }))
+    return;
   const std::vector<std::string_view> lines = splitLines(bytes);
-  const KeptGames kept = gamesToAdd(games.get(), namesIn(games.get()), lines, {}, nullptr, false);
+  const KeptGames kept = gamesToAdd(games.get(), names, lines, {}, nullptr, false);
   if (kept.games.empty()) return;
   std::int32_t level = 0;
   if (lines.size() > levelLineIndex && parseLevelLine(lines[levelLineIndex], level)) {
@@ -654,7 +664,8 @@ void forEachKeptRecord(const std::string& directory, const std::string& name,
 void forEachKeptTallyOrRecord(const std::string& directory, const std::string& name,
                               const std::function<void(const std::vector<GameTally>& tallies, bool last)>& tallies,
                               const std::function<void(std::string_view text, bool last)>& text) {
-  std::vector<GameTally> read;
+  // Kept from one pupil to the next: the room of its strings is used again.
+  static thread_local std::vector<GameTally> read;
   forEachRecordFile(directory, name, [&](const RecordFile& file) {
     if (file.batch && readBatchTallies(file.folder, file.entry, read)) {
       tallies(read, file.last);

@@ -1,6 +1,7 @@
 #include "rules/answer_record.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -58,9 +59,17 @@ bool parseNumber(std::string_view text, std::int32_t& value) {
 
 bool isGameId(std::string_view text) {
   if (text.size() != 32) return false;
-  for (const char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
+  // Without a branch a character: in random digits, which side of '9' the next one
+  // falls is a guess the processor loses every other time.
+  static constexpr auto table = [] {
+    std::array<bool, 256> hex{};
+    for (int c = '0'; c <= '9'; ++c) hex[c] = true;
+    for (int c = 'a'; c <= 'f'; ++c) hex[c] = true;
+    return hex;
+  }();
+  bool hex = true;
+  for (const char c : text) hex &= table[static_cast<unsigned char>(c)];
+  return hex;
 }
 
 // "YYYY-MM-DD" into its numbers.
@@ -207,28 +216,34 @@ std::string gameTallyLine(const GameTally& tally) {
 
 bool parseGameTallyLine(std::string_view line, GameTally& tally) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  constexpr std::size_t fieldCount = 4 + zStepCount;
-  std::string_view fields[fieldCount];
-  std::size_t count = 0, from = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', from);
-    if (count == fieldCount) return false;
-    fields[count++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
-    if (tab == std::string_view::npos) break;
-    from = tab + 1;
-  }
-  int year = 0, month = 0, day = 0;
-  if (count != fieldCount || fields[0] != "T1" || !isGameId(fields[1]) || !parseDay(fields[2], year, month, day) ||
-      !parseCount(fields[3], tally.checks))
+  // Read in one pass, without splitting first: the report reads a tally for each
+  // game of every pupil of a school.
+  constexpr std::size_t idAt = 3, dayAt = idAt + 33, countsAt = dayAt + 11;
+  if (line.size() < countsAt || line.substr(0, idAt) != "T1\t" || !isGameId(line.substr(idAt, 32)) ||
+      line[dayAt - 1] != '\t' || line[countsAt - 1] != '\t')
     return false;
-  std::uint32_t errors = 0;
-  for (int i = 0; i < zStepCount; ++i) {
-    if (!parseCount(fields[4 + i], tally.errors[i])) return false;
-    errors += tally.errors[i];
+  int year = 0, month = 0, day = 0;
+  if (!parseDay(line.substr(dayAt, 10), year, month, day)) return false;
+  // The checks, then the errors at each step: decimal, no leading zero, one tab
+  // between them.
+  std::uint32_t counts[1 + zStepCount];
+  std::size_t at = countsAt;
+  for (std::size_t i = 0; i < 1 + zStepCount; ++i) {
+    if (i > 0 && (at >= line.size() || line[at++] != '\t')) return false;
+    const std::size_t from = at;
+    std::uint64_t value = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - from < 10)
+      value = value * 10 + static_cast<std::uint64_t>(line[at++] - '0');
+    if (at == from || (line[from] == '0' && at - from > 1) || value > UINT32_MAX) return false;
+    counts[i] = static_cast<std::uint32_t>(value);
   }
+  if (at != line.size()) return false;
+  std::uint64_t errors = 0;
+  for (int i = 0; i < zStepCount; ++i) errors += tally.errors[i] = counts[1 + i];
   // A check counts one error at most at each jump and none at the addition with one.
-  if (tally.checks == 0 || errors > 3 * tally.checks) return false;
-  tally.game.assign(fields[1]);
-  tally.day.assign(fields[2]);
+  tally.checks = counts[0];
+  if (tally.checks == 0 || errors > 3ull * tally.checks) return false;
+  tally.game.assign(line.substr(idAt, 32));
+  tally.day.assign(line.substr(dayAt, 10));
   return true;
 }
