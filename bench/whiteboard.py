@@ -60,6 +60,8 @@ def parse_args():
     parser.add_argument("--binary", help="the program (default: BUILD/zedix)")
     parser.add_argument("--runs", type=int, default=5, help="rounds, each program once a round (0: none)")
     parser.add_argument("--callgrind", action="store_true", help="instruction counts too")
+    parser.add_argument("--ready-only", action="store_true",
+                        help="measure the ready screen only, each program stopped there (many rounds quickly)")
     return parser.parse_args()
 
 
@@ -162,7 +164,7 @@ def callgrind_ir(workdir, pid, before):
     return total
 
 
-def play(binary, full, x, under_callgrind=False):
+def play(binary, full, x, under_callgrind=False, ready_only=False):
     """One game of one program; its figures (times in ms, CPU share, KiB, instructions)."""
     from zedix_e2e import Zedix, extents, wait_until
     from zedix_play import exercise, fill
@@ -205,6 +207,8 @@ def play(binary, full, x, under_callgrind=False):
         if under_callgrind:
             app.wait_painted(timeout=30 * slow)
             result["ready_ir"] = callgrind_ir(workdir, pid, before)
+        if ready_only:
+            return result
         wait_until(lambda: app.is_showing("Commencer", "push button"), 10 * slow, "the ready screen")
         app.focus()
         app.key("Return")
@@ -260,7 +264,7 @@ def run(args):
     rounds = {False: [], True: []}
     for _ in range(args.runs):
         for full in (False, True):
-            rounds[full].append(play(binary, full, x))
+            rounds[full].append(play(binary, full, x, ready_only=args.ready_only))
     if args.runs:
         print_times(args, rounds)
     if args.callgrind:
@@ -277,6 +281,8 @@ def print_times(args, rounds):
                                            ("right_ms", "right answer to the frame", "ms", 1, 1),
                                            ("idle_cpu", "idle CPU in game", "%", 100, 3),
                                            ("peak_kib", "peak memory after the game", "MiB", 1 / 1024, 1)):
+        if key not in rounds[False][0]:
+            continue
         summary(label, [r[key] for r in rounds[False]], [r[key] for r in rounds[True]], unit, scale, digits)
 
 
