@@ -188,32 +188,28 @@ void Control::createPeers() {
   if (visible_ && parent_) gtk_widget_show(peer_);
 }
 
-bool Control::coveredByLaterSibling() const {
+bool Control::laterSiblingThat(bool (*lies)(const Control& sibling, const Control& self)) const {
   if (!parent_) return false;
   const auto& siblings = parent_->children_;
   auto later = std::find(siblings.begin(), siblings.end(), this);
   if (later == siblings.end()) return false;
-  for (++later; later != siblings.end(); ++later) {
-    const Control& s = **later;
-    if (s.visible_ && s.opaque() && s.left_ <= left_ && s.top_ <= top_ && left_ + width_ <= s.left_ + s.width_ &&
-        top_ + height_ <= s.top_ + s.height_)
-      return true;
-  }
+  for (++later; later != siblings.end(); ++later)
+    if ((*later)->visible_ && (*later)->opaque() && lies(**later, *this)) return true;
   return false;
 }
 
+bool Control::coveredByLaterSibling() const {
+  return laterSiblingThat([](const Control& s, const Control& c) {
+    return s.left_ <= c.left_ && s.top_ <= c.top_ && c.left_ + c.width_ <= s.left_ + s.width_ &&
+           c.top_ + c.height_ <= s.top_ + s.height_;
+  });
+}
+
 bool Control::overlappedByLaterSibling() const {
-  if (!parent_) return false;
-  const auto& siblings = parent_->children_;
-  auto later = std::find(siblings.begin(), siblings.end(), this);
-  if (later == siblings.end()) return false;
-  for (++later; later != siblings.end(); ++later) {
-    const Control& s = **later;
-    if (s.visible_ && s.opaque() && s.left_ < left_ + width_ && left_ < s.left_ + s.width_ &&
-        s.top_ < top_ + height_ && top_ < s.top_ + s.height_)
-      return true;
-  }
-  return false;
+  return laterSiblingThat([](const Control& s, const Control& c) {
+    return s.left_ < c.left_ + c.width_ && c.left_ < s.left_ + s.width_ && s.top_ < c.top_ + c.height_ &&
+           c.top_ < s.top_ + s.height_;
+  });
 }
 
 void Control::makeWaitingPeers(const Control* before) {

@@ -138,10 +138,12 @@ class Control : public Component {
   virtual bool opaque() const { return false; }
   // Whether its peer may wait while a sibling covers it.
   virtual bool mayWaitUnderCover() const { return true; }
-  // Wholly under a later opaque sibling. A control that sizes itself counts with
-  // its last known size, the layout's until it is measured.
+  // Wholly, or partly, under a later opaque sibling. A control that sizes itself
+  // counts with its last known size, the layout's until it is measured.
   bool coveredByLaterSibling() const;
   bool overlappedByLaterSibling() const;
+  // A later sibling, shown and opaque, for which lies(sibling, *this) holds.
+  bool laterSiblingThat(bool (*lies)(const Control& sibling, const Control& self)) const;
  public:
   // Wholly under a later opaque sibling of itself or of one of its parents: the
   // pupil cannot see it, so neither Tab nor the start of the window lands on it.
