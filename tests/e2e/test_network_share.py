@@ -35,14 +35,12 @@ import time
 from collections import Counter
 from pathlib import Path
 
-from zedix_e2e import BINARY, main, skip, test
+from zedix_e2e import BINARY, FAKETIME_LIBRARIES, main, skip, test
 
 TOOLS = Path(os.environ.get("ZEDIX_TEST_TOOLS", BINARY.parent / "tests" / "unit"))
 SAVE_WRITER = TOOLS / "save_writer"
 NO_LOCKS = TOOLS / "libno_locks.so"
 PAUSE_CALL = TOOLS / "libpause_call.so"
-FAKETIME_LIBRARIES = [Path("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"),
-                      Path("/usr/lib/faketime/libfaketime.so.1")]
 
 NEW_PUPIL = "Ton niveau :\n1\nTes résultats :\n"
 HEADINGS = ["Ton niveau :", "1", "Tes résultats :"]

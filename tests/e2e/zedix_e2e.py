@@ -30,6 +30,13 @@ REPO = Path(__file__).resolve().parents[2]
 BINARY = Path(os.environ.get("ZEDIX_BINARY", REPO / "build" / "zedix")).resolve()
 ARTIFACTS = Path(os.environ.get("ZEDIX_E2E_ARTIFACTS", REPO / "build" / "e2e-artifacts"))
 
+# libfaketime, preloaded into the program itself. Not through the faketime command:
+# it shares its start time with the program through a named semaphore and memory
+# segment named by its pid, left in /dev/shm when it is stopped by a signal, and a
+# later run whose pid comes round again fails with "sem_open: File exists".
+FAKETIME_LIBRARIES = [Path("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"),
+                      Path("/usr/lib/faketime/libfaketime.so.1")]
+
 MENU_HEIGHT = 25
 WINDOW_SIZE = (779, 668)
 
@@ -226,7 +233,11 @@ class Zedix:
         env.update(self.extra_env)
         command = list(self.command) if self.command else [str(self.binary)]
         if self.speed:
-            command = ["faketime", "-f", f"+0 x{self.speed}"] + command
+            library = next((path for path in FAKETIME_LIBRARIES if path.exists()), None)
+            if library is None:
+                raise FileNotFoundError("libfaketime is not installed")
+            env["LD_PRELOAD"] = " ".join(filter(None, [str(library), env.get("LD_PRELOAD")]))
+            env["FAKETIME"] = f"+0 x{self.speed}"
         self.log_path = ARTIFACTS / f"{self.name}.log"
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen(command, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
@@ -236,7 +247,7 @@ class Zedix:
     def stop(self):
         """Ends the program if it still runs and removes its working directory."""
         if self.proc and self.proc.poll() is None:
-            # Under faketime the program is a child that outlives a signal to its parent.
+            # Under a launcher the program may be a child that outlives a signal to its parent.
             pid = self.program_pid()
             if pid and pid != self.proc.pid:
                 try:
@@ -266,7 +277,7 @@ class Zedix:
         return self.proc.poll() is None
 
     def program_pid(self):
-        """The pid of zedix itself (under faketime it is a child of the started process)."""
+        """The pid of zedix itself (under a launcher or valgrind it may be a child of the started process)."""
         pid = self.proc.pid
         for _ in range(3):
             try:
