@@ -141,6 +141,10 @@ class TForm1 : public widgets::Form {
   void Timer2Timer(Component& Sender);
   void gaugeProgress(std::int32_t p);
   void lescore(std::int32_t n);
+  // The gauge's drawing alone (bar at p, score n), without telling a screen reader.
+  void paintGauge(std::int32_t p);
+  void paintScore(std::int32_t p, std::int32_t n);
+  void FormPrepare(Component& Sender);
 
   // Player file (app/player_file.cpp).
   void inscrit(const std::string& nom, const std::string& niveauTexte, const std::string& repertoire);

@@ -52,6 +52,7 @@ FormDescription form1Description(TForm1& window) {
       .activeControl = "Edit9",
       .onCreate = on(&TForm1::FormCreate),
       .onClose = on(&TForm1::FormClose),
+      .onPrepare = on(&TForm1::FormPrepare),
       .menuName = "MainMenu1",
       .controls = {},
       .timers = {},

@@ -174,6 +174,7 @@ void Form::load(const FormDescription& d) {
   firstFocus_ = d.activeControl.empty() ? nullptr : &get<Control>(d.activeControl);
   if (d.onCreate) onCreate = d.onCreate;
   if (d.onClose) onClose = d.onClose;
+  if (d.onPrepare) onPrepare = d.onPrepare;
 }
 
 Component* Form::findComponent(const std::string& name) const {
@@ -246,13 +247,14 @@ void Form::showForm() {
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   gtk_widget_show(peer_);
   // Pictures at a scale that wait under a panel for their widgets are painted on
-  // the server once the window is drawn and idle: at a whiteboard's size that took
-  // most of the time from "Jouer" to the ready screen.
+  // the server once the window is drawn and idle, and the owner prepares what else
+  // its first screens draw: at a whiteboard's size that took most of the time from
+  // "Jouer" to the ready screen.
   if (formScaled() && !prepareSource_)
     prepareSource_ = g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer form) -> gboolean {
-          static_cast<Form*>(form)->preparePictures();
+          static_cast<Form*>(form)->prepareHidden();
           return FALSE;
         },
         this, nullptr);
@@ -269,10 +271,11 @@ void Form::showForm() {
   }
 }
 
-void Form::preparePictures() {
+void Form::prepareHidden() {
   prepareSource_ = 0;
   for (auto& owned : owned_)
     if (auto* image = dynamic_cast<Image*>(owned.get()); image && !image->peer()) image->prepare();
+  if (onPrepare) dispatch([this] { onPrepare(*this); });
 }
 
 void Form::close() {

@@ -75,6 +75,10 @@ class Form : public Control {
   void showForm();
 
   Notify onCreate, onClose;
+  // Run once the window is drawn and idle, when the form is scaled: what the first
+  // screens will draw at that size may be made then, out of sight, rather than
+  // when the pupil asks for the screen.
+  Notify onPrepare;
   // Runs the close handler; if it ends normally the window closes and the
   // application terminates. An error in the handler keeps the window open.
   void close();
@@ -96,7 +100,7 @@ class Form : public Control {
   T& own(std::unique_ptr<T> component);
   void setFocusChain(Control* container);
   void placeOnScreen();
-  void preparePictures();
+  void prepareHidden();
 
   std::string caption_;
   std::vector<std::unique_ptr<Component>> owned_;

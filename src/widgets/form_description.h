@@ -90,6 +90,7 @@ struct FormDescription {
   Color color;
   std::string activeControl;
   Notify onCreate, onClose;
+  Notify onPrepare;  // see Form::onPrepare
   std::string menuName;
   std::vector<ControlDescription> controls;
   std::vector<TimerDescription> timers;

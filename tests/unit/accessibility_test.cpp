@@ -176,6 +176,28 @@ TEST_F(AccessibilityTest, TheAnswerBoxIsLabelledByTheQuestionAndTheGaugeSaysTime
   EXPECT_EQ(gauge.partValue, 2);
 }
 
+// On the board the gauge is painted ahead, while the entry panel hides it: it must
+// be the very gauge of a new game, and tell a screen reader nothing meanwhile.
+TEST_F(AccessibilityTest, TheGaugePaintedAheadIsANewGamesAndSaysNothing) {
+  const widgets::Accessible before = form->gauge->accessible();
+  form->onPrepare(*form);
+  const widgets::Accessible& gauge = form->gauge->accessible();
+  EXPECT_EQ(gauge.value, before.value);
+  EXPECT_EQ(gauge.partValue, before.partValue);
+  EXPECT_EQ(gauge.partText, before.partText);
+  auto pixels = [this] {
+    widgets::Canvas& canvas = form->gauge->canvas();
+    std::vector<widgets::Color> all;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) all.push_back(canvas.pixel(x, y));
+    return all;
+  };
+  const std::vector<widgets::Color> painted = pixels();
+  ready();
+  EXPECT_TRUE(pixels() == painted) << "the gauge of the ready screen differs from the one painted ahead";
+  EXPECT_EQ(gauge.partText, "0 point sur 10");
+}
+
 TEST_F(AccessibilityTest, HalfTheTimeAndTheLastTenthAreSaidOnceAGame) {
   auto count = [this](const std::string& text) {
     return std::count(form->announcements().begin(), form->announcements().end(), text);
