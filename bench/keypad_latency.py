@@ -25,6 +25,9 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
+from zedix_e2e import start_x_server  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[1]
 SCREEN = (1280, 800)
 WINDOW = (779 + 300, 668)
@@ -114,13 +117,7 @@ def main():
     if args.display:
         os.environ["DISPLAY"] = args.display
     else:
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            os.environ["DISPLAY"] = ":" + pipe.readline().strip()
+        xvfb, os.environ["DISPLAY"] = start_x_server(*SCREEN)
     workdir = tempfile.mkdtemp(prefix="zedix-bench-")
     (Path(workdir) / "Eleves" / "TAVEX").mkdir(parents=True)
     (Path(workdir) / "Eleves" / "TAVEX" / "ana").write_text("Ton niveau :\n1\nTes résultats :\n")

@@ -29,6 +29,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import startup  # noqa: E402  (the same memory reading, pixel polling and wait)
 from startup import peak_memory_kib, wait_for  # noqa: E402
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
+from zedix_e2e import start_x_server  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[1]
 SCREEN = (3840, 2160)
 FORM = (779, 668)
@@ -121,13 +124,7 @@ def main():
     if args.display:
         os.environ["DISPLAY"] = args.display
     else:
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            os.environ["DISPLAY"] = ":" + pipe.readline().strip()
+        xvfb, os.environ["DISPLAY"] = start_x_server(*SCREEN)
     try:
         binary = str(Path(args.build).resolve() / "zedix")
         # On the board the form and its keypad are grown and centred together.

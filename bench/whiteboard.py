@@ -300,15 +300,10 @@ def print_instructions(binary, x):
 def main():
     args = parse_args()
     if os.environ.get("ZEDIX_WHITEBOARD_CHILD") != "1":
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
+        from zedix_e2e import start_x_server
+        xvfb, display = start_x_server(*SCREEN)
         try:
-            env = dict(os.environ, DISPLAY=f":{number}", ZEDIX_WHITEBOARD_CHILD="1")
+            env = dict(os.environ, DISPLAY=display, ZEDIX_WHITEBOARD_CHILD="1")
             env.setdefault("LC_ALL", "fr_FR.UTF-8")
             return subprocess.run(["dbus-run-session", "--", sys.executable, __file__, *sys.argv[1:]],
                                   env=env).returncode

@@ -22,7 +22,7 @@ import sys
 from pathlib import Path
 
 from zedix_e2e import (ARTIFACTS, BINARY, EDIT_BOXES, Image, Skipped, Zedix, extents, main, screenshot,
-                       test, wait_until)
+                       start_x_server, test, wait_until)
 from zedix_play import exercise, fill
 
 SCREEN = (3840, 2160)
@@ -119,16 +119,10 @@ def shots_of(binary, label):
     """Runs take_shots for one program in an X server of the whiteboard's size."""
     out = ARTIFACTS / f"whiteboard-{label}"
     out.mkdir(parents=True, exist_ok=True)
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as pipe:
-        number = pipe.readline().strip()
+    xvfb, display = start_x_server(*SCREEN)
     try:
         done = subprocess.run(["dbus-run-session", "--", sys.executable, __file__, "--shots", str(binary), str(out)],
-                              env=dict(os.environ, DISPLAY=f":{number}"), capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=display), capture_output=True, text=True,
                               timeout=600, stdin=subprocess.DEVNULL)
     finally:
         xvfb.terminate()

@@ -147,6 +147,19 @@ class Image:
         return Image(width, abs(height), b"".join(rows))
 
 
+def start_x_server(width, height):
+    """An Xvfb of that size for the caller alone, on a display number it picks free
+    itself (no clash with another run's): (its process, the DISPLAY value ":N").
+    The caller stops it (terminate, then wait)."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as pipe:
+        return xvfb, ":" + pipe.readline().strip()
+
+
 def screenshot():
     """The whole screen, as the X server holds it now."""
     return Image.from_ppm(subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
