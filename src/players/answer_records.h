@@ -7,6 +7,7 @@
 // and it is erased at the next start.
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "rules/answer_record.h"
 
@@ -22,13 +23,29 @@ inline constexpr const char* answerRecordFolderName = "reponses";
 void forEachCheckedExercise(const std::string& directory, const std::string& name,
                             const std::function<void(const CheckedExercise&)>& visit);
 
-// The same checks, each game's once, in the order the files keep them (not by time):
-// for readers that only count them, without holding a pupil's whole record.
-void forEachCheckedExerciseAsKept(const std::string& directory, const std::string& name,
-                                  const std::function<void(const CheckedExercise&)>& visit);
 
 // The same checks counted, a tally per game and day, each game's once: from the
 // tallies a batch opens with where it has them, without reading its lines; from
 // the lines elsewhere. For the teacher's report over a whole school.
 void forEachGameTally(const std::string& directory, const std::string& name,
                       const std::function<void(const GameTally&)>& visit);
+
+// Which checks a reader takes: each game's from the first file of the pupil's
+// record that holds them. A game is in its own file until it is folded into a
+// batch, and two copies may fold the same game into two batches. A game's checks
+// follow one another in a file, so a game is looked up once, not once a check.
+class FirstFileOfEachGame {
+ public:
+  // A new file. The games of the last one need not be remembered.
+  void startFile(bool last = false);
+  // Whether the checks of this game in the file being read are taken.
+  bool takes(const std::string& game);
+  // The file is read: the games taken from it are not taken from later files.
+  void endFile();
+
+ private:
+  std::unordered_set<std::string> earlier_, here_;
+  std::string current_;
+  bool currentTaken_{false};
+  bool last_{false};
+};

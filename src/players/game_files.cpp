@@ -536,14 +536,13 @@ void tidyGameFiles(const std::string& directory, const std::string& name) {
   std::string batch;
   std::vector<GameTally> tallies;
   std::unordered_map<std::string, std::size_t> tallyOf;  // game and day -> index in tallies
-  std::unordered_set<std::string> gamesTaken;
+  FirstFileOfEachGame once;
   CheckedExercise check;
   auto keepFrom = [&](std::string_view text) {
-    std::unordered_set<std::string> gamesHere;
+    once.startFile();
     for (const std::string_view line : splitLines(text)) {
       if (!parseAnswerRecordLine(line, check) || isPastRetention(check.when, today)) continue;
-      if (gamesTaken.count(check.game)) continue;
-      gamesHere.insert(check.game);
+      if (!once.takes(check.game)) continue;
       batch += line;
       batch += '\n';
       const std::string day = check.when.substr(0, 10);
@@ -551,7 +550,7 @@ void tidyGameFiles(const std::string& directory, const std::string& name) {
       if (added) tallies.push_back(GameTally{check.game, day});
       tallies[place->second].add(check);
     }
-    gamesTaken.insert(gamesHere.begin(), gamesHere.end());
+    once.endFile();
   };
   for (const std::string& entry : batches) {
     const std::optional<std::string> text = readSmallFile(games.get(), entry);

@@ -297,6 +297,30 @@ TEST_F(GameFilesTest, TheBatchKeepsEachGameOnceAndOpensWithItsTallies) {
   EXPECT_EQ(fromTallies, expected);
 }
 
+// A game folded into a batch while its game file is still there (kept for a late
+// writer) is read once, from the batch, whether the batch has tallies or not.
+TEST_F(GameFilesTest, AGameInABatchAndInItsOwnFileIsReadOnce) {
+  for (const bool tallied : {false, true}) {
+    SCOPED_TRACE(tallied ? "batch with tallies" : "batch without tallies");
+    fs::remove_all(gameFolder());
+    const FinishedGame played = game(1);
+    FinishedGame withChecks = played;
+    withChecks.answers = checkLine(played.id, "2026-12-03T10:00:00", true) +
+                         checkLine(played.id, "2026-12-03T10:00:30", false);
+    record(withChecks, heading);
+    const std::string head = "C1\t1\nT1\t" + played.id + "\t2026-12-03\t2\t1\t0\t0\t0\n";
+    writeBytes(gameFolder() + "/lot." + newGameId(), (tallied ? head : "") + withChecks.answers);
+    EXPECT_EQ(checksOf("bob").size(), 2u);
+    unsigned checks = 0, firstJump = 0;
+    forEachGameTally(dataDirectory, "bob", [&](const GameTally& t) {
+      checks += t.checks;
+      firstJump += t.errors[0];
+    });
+    EXPECT_EQ(checks, 2u);
+    EXPECT_EQ(firstJump, 1u);
+  }
+}
+
 // Deleting a pupil's file erases everything kept about the pupil at the next
 // start; the others' stay.
 TEST_F(GameFilesTest, APupilsRecordsGoWithTheirFile) {
