@@ -166,7 +166,10 @@ bool readBatchTallies(int folder, const std::string& name, std::vector<GameTally
   };
   std::string_view line;
   std::size_t count = 0;
-  if (!nextLine(line) || !parseTallyHeaderLine(line, count) || count > maxGameFileBytes) return false;
+  // No more tallies than the batch's bound could hold: a spoilt count allocates nothing.
+  constexpr std::size_t shortestTallyLine = 56;
+  if (!nextLine(line) || !parseTallyHeaderLine(line, count) || count > maxGameFileBytes / shortestTallyLine)
+    return false;
   // A longer head in one more read: a line is some 60 bytes.
   if (size - at < count * 64) readMore(at + count * 64 + 64);
   tallies.resize(count);
