@@ -9,12 +9,6 @@
 
 namespace bilan {
 
-void StepErrors::add(const CheckedExercise& check) {
-  ++checks;
-  const std::array<bool, zStepCount> counted = stepErrors(check);
-  for (std::size_t i = 0; i < errors.size(); ++i) errors[i] += counted[i];
-}
-
 void StepErrors::add(const GameTally& tally) {
   checks += tally.checks;
   for (std::size_t i = 0; i < errors.size(); ++i) errors[i] += tally.errors[i];

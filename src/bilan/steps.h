@@ -23,9 +23,9 @@ struct StepErrors {
   std::array<std::size_t, zStepCount> errors{};
   bool unreadable{false};  // the record exists but could not be read
 
-  // A wrong jump is an error at that jump. A wrong difference is an error of the
-  // addition only when the three jumps were right: otherwise it carries a jump's.
-  void add(const CheckedExercise& check);
+  // A game's checks, their errors counted as rules/answer_record.h's stepErrors
+  // says: a wrong jump is an error at that jump; a wrong difference is an error of
+  // the addition only when the three jumps were right.
   void add(const GameTally& tally);
   void add(const StepErrors& other);
   std::size_t total() const;
