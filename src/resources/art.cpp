@@ -66,18 +66,22 @@ void zPath(cairo_t* cr, std::size_t from) {
   }
 }
 
+// An opaque image of that size with paint(cr, scale) drawn on it.
+cairo_surface_t* paintedImage(int width, int height, double scale, void (*paint)(cairo_t*, double)) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  paint(cr, scale);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
 }  // namespace
 
 // The picture is laid out in its own 580 x 500 units; at another scale the same
 // strokes are drawn on a larger or smaller grid.
 cairo_surface_t* drawDiagram(double scale) {
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_RGB24, scaledSide(kDiagramWidth, scale), scaledSide(kDiagramHeight, scale));
-  cairo_t* cr = cairo_create(surface);
-  paintDiagramAt(cr, scale);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  return paintedImage(scaledSide(kDiagramWidth, scale), scaledSide(kDiagramHeight, scale), scale, paintDiagramAt);
 }
 
 void paintDiagramAt(cairo_t* cr, double scale) {
@@ -352,12 +356,7 @@ void paintLogo(cairo_t* cr, double shadowScale) {
 
 cairo_surface_t* drawLogo(double scale) {
   const int side = scaledSide(kLogoSize, scale);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, side, side);
-  cairo_t* cr = cairo_create(surface);
-  paintLogoAt(cr, scale);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  return paintedImage(side, side, scale, paintLogoAt);
 }
 
 void paintLogoAt(cairo_t* cr, double scale) {
