@@ -163,20 +163,6 @@ std::string_view readWhole(int fd, const struct stat& info) {
   }
 }
 
-// Writes all of bytes at offset at. Returns 0 or the error.
-int writeAll(int fd, std::string_view bytes, off_t at) {
-  while (!bytes.empty()) {
-    const ssize_t put = pwrite(fd, bytes.data(), bytes.size(), at);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-    at += put;
-  }
-  return 0;
-}
-
 // Rewrites an open file in place, for a directory that takes no new file. The new
 // bytes go over the old ones before the file is cut to length, so that the old
 // lines stay if the disk fills; a failure puts the old bytes back, which fit in

@@ -199,3 +199,16 @@ int readSettledFile(int fd, std::string& bytes, std::uint64_t maxBytes) {
   if (locked) unlock(fd);
   return error;
 }
+
+int writeAll(int fd, std::string_view bytes, off_t at) {
+  while (!bytes.empty()) {
+    const ssize_t put = pwrite(fd, bytes.data(), bytes.size(), at);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    at += put;
+  }
+  return 0;
+}

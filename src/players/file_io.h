@@ -1,6 +1,8 @@
 #pragma once
-// Reading the player files. Failures raise EInOutError with a short
+// Reading and writing the player files. Failures raise EInOutError with a short
 // text, as the platform's file errors do.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -53,3 +55,7 @@ void readPlayerFile(const std::string& directory, const std::string& name,
 // whose locks do not reach here. Writes nothing. Returns 0, EFBIG for a file over
 // maxBytes, or the errno of a failed read.
 int readSettledFile(int fd, std::string& bytes, std::uint64_t maxBytes);
+
+// Writes all of bytes at offset at, again after an interruption. Returns 0 or the
+// error.
+int writeAll(int fd, std::string_view bytes, off_t at = 0);

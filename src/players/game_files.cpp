@@ -367,20 +367,7 @@ bool writeGameFile(int games, const FinishedGame& game, GameFileFlush& flush) {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   stamped.written = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-  const std::string content = gameFileContent(stamped);
-  std::string_view left = content;
-  int error = 0;
-  off_t at = 0;
-  while (!left.empty()) {
-    const ssize_t put = pwrite(fd, left.data(), left.size(), at);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      error = errno;
-      break;
-    }
-    left.remove_prefix(static_cast<std::size_t>(put));
-    at += put;
-  }
+  const int error = writeAll(fd, gameFileContent(stamped));
   if (error == 0) {
     flush.start(games, name, fd);
     return true;
@@ -573,14 +560,7 @@ void tidyGameFiles(const std::string& directory, const std::string& name) {
     const std::string batchName = recordBatchPrefix + newGameId();
     const int fd = openat(games.get(), batchName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return;
-    bool ok = true;
-    std::string_view left = batch;
-    while (ok && !left.empty()) {
-      const ssize_t put = write(fd, left.data(), left.size());
-      if (put < 0 && errno == EINTR) continue;
-      ok = put > 0;
-      if (ok) left.remove_prefix(static_cast<std::size_t>(put));
-    }
+    bool ok = writeAll(fd, batch) == 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) {
