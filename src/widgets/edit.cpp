@@ -91,23 +91,21 @@ void Edit::setAlignment(Alignment alignment) {
   if (peer_) gtk_entry_set_alignment(GTK_ENTRY(peer_), alignment_ == Alignment::Center ? 0.5f : 0.0f);
 }
 
-void Edit::typeChar(char c) {
-  if (!isShowing() || !enabled()) return;
-  if (c == '\r' && form() && form()->handleReturnKey()) return;
-  char key = c;
-  if (onKeyPress) dispatch([&] { onKeyPress(*this, key); });
-  if (key == 0 || readOnly_) return;
-  applyKey(key, std::string(1, key));
-}
+void Edit::typeChar(char c) { typeKey(c, std::string(1, c)); }
 
 void Edit::typeCharacter(const std::string& character) {
-  if (!isShowing() || !enabled() || character.empty()) return;
-  const bool ascii = static_cast<unsigned char>(character[0]) < 128;
-  char key = ascii ? character[0] : static_cast<char>(0x7F);
+  if (character.empty()) return;
+  // Outside ASCII the handler sees DEL, which no filter lets through as text.
+  typeKey(static_cast<unsigned char>(character[0]) < 128 ? character[0] : static_cast<char>(0x7F), character);
+}
+
+void Edit::typeKey(char key, const std::string& character) {
+  if (!isShowing() || !enabled()) return;
   if (key == '\r' && form() && form()->handleReturnKey()) return;
+  const char came = key;
   if (onKeyPress) dispatch([&] { onKeyPress(*this, key); });
   if (key == 0 || readOnly_) return;
-  applyKey(key, ascii || key != 0x7F ? std::string(1, key) : character);
+  applyKey(key, key == came ? character : std::string(1, key));
 }
 
 void Edit::applyKey(char key, const std::string& inserted) {

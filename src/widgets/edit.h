@@ -64,6 +64,8 @@ class Edit : public Control {
   // unless nothing changed.
   void changeText(const std::string& text);
   void pushText();
+  // A key as the handler sees it, typing `character` unless the handler changes it.
+  void typeKey(char key, const std::string& character);
   // The text after a key: `key` as the handler left it, `inserted` what it inserts.
   void applyKey(char key, const std::string& inserted);
 
